@@ -1,0 +1,21 @@
+#pragma once
+// Where the program and its files live.
+#include <string>
+
+namespace platform {
+
+// The folder of the running executable, without a trailing separator.
+std::string ProgramFolder();
+// ${XDG_CONFIG_HOME:-$HOME/.config}/corvane2 (created on demand).
+std::string UserConfigFolder();
+// ${XDG_STATE_HOME:-$HOME/.local/state}/corvane2 (created on demand).
+std::string UserStateFolder();
+// The user's documents folder (XDG documents dir, else $HOME).
+std::string DocumentsFolder();
+std::string CurrentFolder();
+bool IsWritableFolder(const std::string& path);
+bool MakeFolders(const std::string& path);
+// Joins with a single "/".
+std::string JoinPath(const std::string& a, const std::string& b);
+
+}  // namespace platform
