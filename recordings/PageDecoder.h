@@ -1,0 +1,25 @@
+#pragma once
+
+// Turns one recording page into PCM: checks it against the recording header,
+// descrambles the payload and decodes it by the header's bits and decoder kind.
+
+#include <cstdint>
+#include <span>
+
+#include "recordings/RecordingPage.h"
+
+namespace recordings {
+
+// The number of bytes DecodePage writes for a page of this format: 16-bit
+// signed little-endian or 8-bit unsigned samples, channels interleaved.
+// 0 when the format has no decoding rule.
+int DecodedBytesPerPage(const RecordingFormat& format);
+
+// Decodes the page into out and stores the byte count in outBytes. The kind,
+// bits and channels come from the header, never from the page's own format
+// and model bytes, so every page of a recording yields the same amount of PCM.
+// A bad page is still decoded; the status reports what is wrong with it.
+// When out is shorter than DecodedBytesPerPage, nothing is written (0 bytes).
+PageStatus DecodePage(PageBytes page, const RecordingHeader& header, std::span<uint8_t> out, uint16_t& outBytes);
+
+}  // namespace recordings
