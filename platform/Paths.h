@@ -10,11 +10,15 @@ std::string ProgramFolder();
 std::string UserConfigFolder();
 // ${XDG_STATE_HOME:-$HOME/.local/state}/corvane2 (created on demand).
 std::string UserStateFolder();
-// The user's documents folder (XDG documents dir, else $HOME).
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else the one named in
+// user-dirs.dirs, else $HOME/Documents when it exists, else $HOME.
 std::string DocumentsFolder();
 std::string CurrentFolder();
 bool IsWritableFolder(const std::string& path);
+// Creates path and its missing parents (mkdir -p); true when it is a folder.
 bool MakeFolders(const std::string& path);
+// The same, creating the missing folders owner-only (0700).
+bool MakePrivateFolders(const std::string& path);
 // Joins with a single "/".
 std::string JoinPath(const std::string& a, const std::string& b);
 

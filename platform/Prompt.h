@@ -57,12 +57,13 @@ public:
     struct Asked {
         enum Kind { Message, MessageWithCheck, OpenFile, SaveFile, Folder } kind;
         std::string text;     // message text or chooser title
-        std::string caption;  // message caption or filter
+        std::string caption;  // message caption, filter, or a folder chooser's initial folder
         unsigned style = 0;
     };
     // Queued answers are used in order. An empty queue answers a message box
-    // with its first button (IDOK, IDYES, IDABORT or IDRETRY) and a chooser
-    // with "cancelled".
+    // with its first button (IDOK, IDYES, IDABORT or IDRETRY), leaving the
+    // check box as it was, and a chooser with "cancelled". Message answers
+    // and chooser paths are queued separately.
     void QueueAnswer(int id, bool checked = false);
     void QueuePath(std::optional<std::string> path);
 
@@ -77,6 +78,8 @@ public:
     void ClearHistory() { m_history.clear(); }
 
 private:
+    std::optional<std::string> NextPath();
+
     std::vector<std::pair<int, bool>> m_answers;
     std::vector<std::optional<std::string>> m_paths;
     std::vector<Asked> m_history;

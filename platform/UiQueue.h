@@ -9,9 +9,13 @@ namespace platform {
 
 // Queues fn to run on the user-interface thread. Thread-safe.
 void PostToUi(std::function<void()> fn);
-// Runs everything queued so far; returns how many ran. UI thread only.
+// Runs, in order, what was queued before the call; what those items post
+// runs on the next drain, so a handler that re-posts itself cannot hold the
+// thread. Returns how many ran. UI thread only. Should an item throw, the
+// items after it stay queued.
 int DrainUiQueue();
-// Blocks up to ms for something to be queued (for test loops).
+// Blocks up to ms for something to be queued (for test loops); true when
+// the queue holds work.
 bool WaitForUiWork(uint32_t ms);
 // Installs the function that wakes the UI thread after a post (the program
 // installs wxWakeUpIdle-like behaviour); may be empty.

@@ -1,0 +1,30 @@
+#include "platform/Format.h"
+
+#include <cstdio>
+
+namespace platform {
+
+std::string StrVPrintf(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof small)
+        return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, fmt, args);
+    return out;
+}
+
+std::string StrPrintf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string out = StrVPrintf(fmt, args);
+    va_end(args);
+    return out;
+}
+
+}  // namespace platform
