@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace corvane {
+namespace recordings {
 
 namespace {
 
@@ -167,4 +167,4 @@ WaveResult ParseWaveFile(const WaveReadAt& readAt, uint64_t fileSize, WaveLayout
     return haveFormat ? WaveResult::NoDataChunk : WaveResult::NoFormatChunk;
 }
 
-}  // namespace corvane
+}  // namespace recordings

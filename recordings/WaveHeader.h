@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace corvane {
+namespace recordings {
 
 inline constexpr std::size_t kWaveHeaderSize = 44;
 
@@ -69,4 +69,4 @@ using WaveReadAt = std::function<std::size_t(uint64_t offset, uint8_t* dst, std:
 // as they do when the data size was capped at 4 GiB - 1 on a larger file.
 WaveResult ParseWaveFile(const WaveReadAt& readAt, uint64_t fileSize, WaveLayout& layout);
 
-}  // namespace corvane
+}  // namespace recordings

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+namespace recordings {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -149,4 +149,4 @@ TEST(WaveHeaderTest, RefusesBadHeaders)
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace recordings
