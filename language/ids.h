@@ -1,0 +1,102 @@
+#pragma once
+// Numeric ids shared by the code and the language library: dialog
+// templates, controls, menu commands, bitmaps, icons and strings. The XRC
+// files name their objects with these numbers.
+
+namespace ids {
+
+// Templates
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_MAINWINDOW = 104;
+constexpr int IDD_CONFIGURATION = 139;
+constexpr int IDD_TIMERMODEOPTIONS = 157;
+
+// Menus
+constexpr int IDR_MAINMENU = 104;
+
+// Icons and bitmaps
+constexpr int IDI_APPICON = 128;
+constexpr int IDB_PLAY = 149;
+constexpr int IDB_PAUSE = 150;
+constexpr int IDB_RECORD = 151;
+constexpr int IDB_STOP = 152;
+constexpr int IDB_PAUSE_DISABLED = 153;
+constexpr int IDB_PLAY_DISABLED = 154;
+constexpr int IDB_RECORD_DISABLED = 155;
+constexpr int IDB_STOP_DISABLED = 156;
+constexpr int IDB_SPLASH = 185;
+
+// Main window controls
+constexpr int IDC_ERASE = 1002;
+constexpr int IDC_PLAY = 1003;
+constexpr int IDC_RECORD_ON = 1004;
+constexpr int IDC_STOP = 1005;
+constexpr int IDC_RECORD_OFF = 1009;
+constexpr int IDC_OPEN_FILE = 1014;
+constexpr int IDC_FILE_PREFIX = 1015;
+constexpr int IDC_PAUSE = 1018;
+constexpr int IDC_DOWNLOAD = 1020;
+constexpr int IDC_STATUS = 1037;
+constexpr int IDC_DOWNLOAD_PROGRESS = 1049;
+constexpr int IDC_PROFILE_LIST = 1055;
+constexpr int IDC_REMAINING_TIME = 1061;
+constexpr int IDC_WAVEFORM = 1073;
+constexpr int IDC_RECORDING_LIST = 1132;
+constexpr int IDC_APPLY_PROFILE = 1144;
+constexpr int IDC_RECORDER_ID = 1145;
+constexpr int IDC_PLAYBACK_FILE = 1146;
+constexpr int IDC_PROFILE_TEXT = 1147;
+constexpr int IDC_SELECTION_SUMMARY = 1151;
+constexpr int IDC_TIMELINE = 1152;
+
+// About box controls
+constexpr int IDC_VERSION_TEXT = 1062;
+constexpr int IDC_WEB_LINK = 1208;
+
+// Main menu commands
+constexpr int ID_CONFIGURATION = 32771;
+constexpr int ID_INTEG_SNF = 32772;
+constexpr int ID_SHOW_COMMS_LOG = 32774;
+constexpr int ID_CONVERT = 32775;
+constexpr int ID_RECORDER_CLOCK = 32777;
+constexpr int ID_ENHANCE = 32778;
+constexpr int ID_DEVICE_PIN = 32779;
+constexpr int ID_INFO_VERSION = 32781;
+constexpr int ID_INFO_MEMORY = 32782;
+constexpr int ID_BAD_BLOCKS = 32783;
+constexpr int ID_TIMER_PROGRAMME = 32785;
+constexpr int ID_INFO_LINK = 32786;
+constexpr int ID_LOW_LEVEL_FORMAT = 32787;
+constexpr int ID_PROFILES = 32803;
+constexpr int ID_DOWNLOAD = 32808;
+constexpr int ID_ERASE = 32809;
+constexpr int ID_LIST_RECORDINGS = 32811;
+constexpr int ID_LEAVE_TEST_MODE = 32815;
+constexpr int ID_LED_MODE1 = 32816;
+constexpr int ID_LED_MODE2 = 32817;
+constexpr int ID_LED_MODE3 = 32818;
+constexpr int ID_INTEG_T2 = 32819;
+constexpr int ID_USER_RIGHTS = 32820;
+constexpr int ID_VOX_ON = 32821;
+constexpr int ID_VOX_OFF = 32822;
+constexpr int ID_INTEG_DX10 = 32823;
+constexpr int ID_INTEG_W2P = 32829;
+constexpr int ID_INTEG_Q1 = 32830;
+constexpr int ID_INTEG_V5RF = 32831;
+constexpr int ID_INTEG_Q2 = 32840;
+constexpr int ID_INTEG_PX1 = 32841;
+constexpr int ID_PX1_OFFLINE = 32849;
+constexpr int ID_HELP_DOC1 = 32850;
+constexpr int ID_HELP_DOC5 = 32854;
+constexpr int ID_OPEN_RECORDING = 57601;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_HELP_MAIN = 57666;
+
+// Strings used before or during start-up
+constexpr int IDS_APP_NAME = 146;
+constexpr int IDS_SETTINGS_FILE = 147;
+constexpr int IDS_UNABLE_TO_LOAD = 37958;   // built into the program
+constexpr int IDS_INSTALLER_KEY = 37966;    // built into the program
+constexpr int IDS_LANGUAGE_VALUE = 37967;   // built into the program
+
+}  // namespace ids

@@ -1,0 +1,180 @@
+#pragma once
+// The main window: owns the link, the recording list, the communications
+// log, every device dialog and the session state. Its work is split into
+// files by role (MainWindow*.cpp).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/icon.h>
+
+#include "platform/Clock.h"
+#include "recorder/DeviceKind.h"
+#include "recorder/PendingDialogs.h"
+#include "recorder/SettingsKeyTable.h"
+
+class wxBitmapButton;
+class wxButton;
+class wxChoice;
+class wxListCtrl;
+class wxPanel;
+class wxStaticText;
+class wxTextCtrl;
+class wxToggleButton;
+class wxWindow;
+class CCommsLogDlg;
+class SplashScreen;
+
+// Bits of m_ReceiveMode; idle is LineMode alone.
+namespace ReceiveMode {
+constexpr uint16_t LineMode = 0x0001;
+}
+
+class CCorvane2Dlg : public wxFrame, public platform::TimerHost {
+public:
+    CCorvane2Dlg();
+    ~CCorvane2Dlg() override;
+
+    // Creates the window from template 104 and runs OnInitDialog; the frame
+    // is shown once initialisation is done.
+    bool Run(SplashScreen* splash);
+    bool OnInitDialog();
+
+    // Back to the unconnected state.
+    void ResetSession();
+    // Runs once per process, whichever of Cancel and the close box comes first.
+    void Shutdown(bool fromCloseBox);
+    void OnCancel();
+
+    void OnTimerTick(int id) override;
+
+    // Writes one entry to the communications log.
+    void AppendToCommsLog(const wxString& text);
+
+    void LogStringId(int id);
+
+    // Link (MainWindowLink.cpp).
+    void CloseLink(bool reconnect);
+    bool IsLinkOpen() const;
+    void LeaveHighSpeed();
+    void SetLinkNotifications(unsigned mask);
+    void SendResetLine();
+
+    // Control state (MainWindowMenus.cpp).
+    void UpdateControls();
+    void CloseAllPages();
+
+    // Opens the configuration dialog; first use passes true.
+    void RunConfiguration(bool firstUse);
+
+    const recorder::MainWindowSettings& Settings() const { return m_Settings; }
+    CCommsLogDlg* CommsLog() const { return m_pCommsLogDlg; }
+    static int ShutdownCount();
+    static void ResetShutdownCountForTests();
+
+    // Session state shared by the window's parts.
+    int m_DeviceKind = DeviceNone;
+    uint16_t m_ReceiveMode = 0;
+    bool m_RecorderIdentified = false;
+    bool m_RecorderLocked = false;
+    int m_FreePages = 0;
+    bool m_SessionEstablished = false;
+    bool m_TestMode = false;
+    bool m_ChainComplete = false;
+    std::string m_PendingCommand;
+    std::string m_CurrentReply;
+    std::string m_LineBuffer;
+    bool m_ReplyExpected = false;
+    bool m_PingArmed = false;
+    bool m_ReplyEchoSuppressed = false;
+    bool m_HighSpeed = false;
+    bool m_DownloadRunning = false;
+    bool m_Recording = false;
+    int32_t m_LinkTimeouts[7] = {};
+    int32_t m_DefaultLinkTimeouts[7] = {};
+    std::vector<std::string> m_QuietReplyList;
+
+    // The modeless dialogs; null until created.
+    CTimerModeOptionsDlg* m_pTimerModeOptionsDlg = nullptr;
+    CDlgPelloryDX10* m_pDX10Dlg = nullptr;
+    CDlgW2Plus* m_pW2PlusDlg = nullptr;
+    CQ1Dlg* m_pQ1Dlg = nullptr;
+    CPX1Dlg* m_pPX1Dlg = nullptr;
+    CDlgSnfControl* m_pSnfDlg = nullptr;
+    CDlgV5SwSettings* m_pV5PairingDlg = nullptr;
+    CDlgV5SwTarnSettings* m_pV5SwitchingDlg = nullptr;
+    CDlgV5SwTarnCfg* m_pV5ChooserDlg = nullptr;
+    CQ2Dlg* m_pQ2Dlg = nullptr;
+    CCommsLogDlg* m_pCommsLogDlg = nullptr;
+    CPINEntryDlg* m_pPINEntryDlg = nullptr;
+    CEraseDlg* m_pEraseDlg = nullptr;
+    CLowLevelFormatDlg* m_pLowLevelFormatDlg = nullptr;
+    CSyncDeviceTime* m_pClockDlg = nullptr;
+    CSetTimerDlg* m_pTimerProgrammeDlg = nullptr;
+    CRtcSyncError* m_pClockWarningDlg = nullptr;
+    CTarn2Dlg* m_pT2Dlg = nullptr;
+    CDlgInterruptDLNotice* m_pInterruptedNoticeDlg = nullptr;
+
+private:
+    void CreateControls();
+    void SetUpImageButtons();
+    void SetUpToolTips();
+    void SetUpSummaryList();
+    void FillQuietReplyList();
+    void CreateModelessDialogs();
+    void DeleteDialogs();
+    void AskForProfileFile();
+    void ReadSettings();
+    void SetRemainingTimeText();
+    void RefillSummaryRow();
+    void HideSplash();
+    void CreateCommsLog();
+    void DestroyCommsLog();
+    void WriteFirstLogLine();
+    void SetUpRecordingList();
+    void LoadDeviceProfiles();
+    void AllocateCompareBuffer();
+    void FreeCompareBuffer();
+    void UpdatePlayButtons();
+    void ClosePlaybackUnlessLocal();
+    void CloseMciPlayer();
+    wxString DefaultFolder() const;
+
+    void OnCloseBox(wxCloseEvent& event);
+    void OnDestroyWindow();
+    void OnCharHook(wxKeyEvent& event);
+    void OnConfiguration(wxCommandEvent& event);
+    void OnWorkOfflinePX1(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnExitCommand(wxCommandEvent& event);
+
+    SplashScreen* m_pSplash = nullptr;
+    wxPanel* m_pPanel = nullptr;
+    recorder::MainWindowSettings m_Settings;
+    wxIcon m_Icon;
+    bool m_Destroyed = false;
+
+    // Controls of template 104.
+    wxListCtrl* m_RecordingList = nullptr;     // 1132
+    wxListCtrl* m_SummaryList = nullptr;       // 1151
+    wxWindow* m_Waveform = nullptr;            // 1073
+    wxWindow* m_TimeLine = nullptr;            // 1152
+    wxChoice* m_ProfileList = nullptr;         // 1055
+    wxToggleButton* m_DownloadButton = nullptr;  // 1020
+    wxButton* m_EraseButton = nullptr;         // 1002
+    wxBitmapButton* m_PlayButton = nullptr;    // 1003
+    wxBitmapButton* m_PauseButton = nullptr;   // 1018
+    wxBitmapButton* m_StopButton = nullptr;    // 1005
+    wxBitmapButton* m_RecordOffButton = nullptr;  // 1009
+    wxBitmapButton* m_RecordOnButton = nullptr;   // 1004
+    wxTextCtrl* m_FilePrefixEdit = nullptr;    // 1015
+    wxTextCtrl* m_PlaybackFile = nullptr;      // 1146
+    wxStaticText* m_StatusText = nullptr;      // 1037
+    wxStaticText* m_ProgressText = nullptr;    // 1049
+    wxStaticText* m_RemainingText = nullptr;   // 1061
+    wxStaticText* m_ProfileText = nullptr;     // 1147
+    wxStaticText* m_RecorderIdText = nullptr;  // 1145
+
+    wxDECLARE_EVENT_TABLE();
+};
