@@ -139,7 +139,8 @@ void ApplyDecoderKind(RecordingFormat& format, DecoderKind kind)
     format.kind = kind;
     switch (kind) {
     case DecoderKind::Kind5:
-        format.outputWidth = 8;
+        // 16-bit pages of this kind decode to 16-bit samples like any other.
+        format.outputWidth = format.bitsPerSample == 16 ? 16 : 8;
         break;
     case DecoderKind::Carrier:
         format.bitsPerSample = 8;

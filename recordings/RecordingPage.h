@@ -157,8 +157,9 @@ struct RecordingFormat {
 
 // Sets rate, bits per sample and channel count; leaves width and kind alone.
 void ApplyFormatByte(RecordingFormat& format, FormatByte byte);
-// Sets the kind and what follows from it: kind 5 decodes to 8 bits; a carrier
-// is 8-bit, 8000 Hz, mono, 8-bit output; every other kind decodes to 16 bits.
+// Sets the kind and what follows from it (after ApplyFormatByte): kind 5
+// decodes 4- and 8-bit data to 8 bits; a carrier is 8-bit, 8000 Hz, mono,
+// 8-bit output; everything else decodes to 16 bits.
 void ApplyDecoderKind(RecordingFormat& format, DecoderKind kind);
 
 // What a page is checked against: the recording header and the expected sequence.
