@@ -9,7 +9,7 @@ namespace recordings {
 namespace {
 
 // Pages fetched per read of the file.
-constexpr std::size_t kBufferPages = 64;
+constexpr std::size_t kBufferPages = 256;
 
 }  // namespace
 

@@ -1,0 +1,139 @@
+// Whole-chain pass: IX2 segments to PCM through the recording reader, against
+// reading the same bytes with cat. Usage: ix2_read_bench [MiB, default 512]
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "recordings/RecordingReader.h"
+#include "tests/recordings/fixtures/PageFixtures.h"
+
+using namespace recordings;
+
+namespace {
+
+constexpr uint64_t kSegmentBytes = 64ull << 20;
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Page i of a long recording: a page of the seed set, renumbered and rescrambled.
+RecordingPage Renumbered(const RecordingPage& seedPage, uint32_t sequence)
+{
+    const uint8_t oldSeed = ComputeTrailerXor(seedPage);
+    const fixtures::Payload plain = fixtures::Descramble(std::span<const uint8_t, kPayloadSize>(seedPage.data(), kPayloadSize), oldSeed);
+    RecordingPage page = seedPage;
+    PageTrailer t = PageTrailer::Read(page);
+    t.sequence = sequence;
+    t.WriteFields(page);
+    const fixtures::Payload stored = fixtures::Scramble(plain, ComputeTrailerXor(page));
+    std::copy(stored.begin(), stored.end(), page.begin());
+    SealPage(page);
+    return page;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const uint64_t totalBytes = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512) << 20;
+    const uint64_t pagesPerSegment = (kSegmentBytes - kIx2AudioOffset) / kPageSize;
+    const uint64_t segments = std::max<uint64_t>(1, totalBytes / kSegmentBytes);
+    const uint64_t totalPages = pagesPerSegment * segments;
+
+    std::error_code ec;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("corvane-ix2bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create %s\n", folder.c_str());
+        return 1;
+    }
+    const std::string base = (folder / "bench.1").string();
+
+    // The main production coding: 8000 Hz, 4-bit codes, kind 6.
+    const fixtures::RecordingFixture seed = fixtures::MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 256, 1);
+    const auto pageAt = [&](uint64_t i) { return Renumbered(seed.pages[i % seed.pages.size()], static_cast<uint32_t>(i)); };
+    auto start = std::chrono::steady_clock::now();
+    std::string catCommand = "cat";
+    const RecordingPage first = pageAt(0);
+    const RecordingPage last = pageAt(totalPages - 1);
+    for (uint64_t s = 0; s < segments; ++s) {
+        const std::string name = SegmentFileName(base, static_cast<uint32_t>(s + 1));
+        catCommand += " '" + name + "'";
+        Ix2SegmentWriter writer;
+        const uint64_t from = s * pagesPerSegment;
+        if (writer.Create(name) != RecordingResult::Ok ||
+            writer.WriteIndexPages(pageAt(from + pagesPerSegment - 1), first, last) != RecordingResult::Ok) {
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+            std::filesystem::remove_all(folder, ec);
+            return 1;
+        }
+        for (uint64_t i = from; i < from + pagesPerSegment; ++i)
+            writer.WritePage(pageAt(i));
+        writer.Close();
+    }
+    catCommand += " > /dev/null";
+    std::printf("chain: %llu segments, %llu pages, %.1f MiB, written in %.2f s\n",
+                static_cast<unsigned long long>(segments), static_cast<unsigned long long>(totalPages),
+                static_cast<double>(segments * (kIx2AudioOffset + pagesPerSegment * kPageSize)) / (1 << 20),
+                Seconds(start));
+
+    const auto timeCat = [&] {
+        const auto t = std::chrono::steady_clock::now();
+        if (std::system(catCommand.c_str()) != 0)
+            std::fprintf(stderr, "cat failed\n");
+        return Seconds(t);
+    };
+    double catSeconds = timeCat();
+
+    // Pages only, then pages to PCM: the reader's share and the decoder's.
+    const auto pass = [&](bool decode, uint64_t& pages, uint64_t& pcmBytes, uint64_t& badPages, uint64_t& checksum) {
+        const auto t = std::chrono::steady_clock::now();
+        uint8_t out[kMaxDecodedBytes];
+        for (uint64_t s = 0; s < segments; ++s) {
+            CIx2 decoder;
+            RecordingReader reader(decoder);
+            if (reader.Open(SegmentFileName(base, static_cast<uint32_t>(s + 1))) != RecordingResult::Ok) {
+                std::fprintf(stderr, "cannot open segment %llu\n", static_cast<unsigned long long>(s + 1));
+                break;
+            }
+            uint16_t bytes = 0;
+            PageStatus status = 0;
+            if (!decode) {
+                while (reader.ReadNextPage() == RecordingResult::Ok) {
+                    ++pages;
+                    checksum += decoder.CurrentPage()[527];
+                }
+                continue;
+            }
+            while (reader.DecodeNextPage(out, bytes, status) == RecordingResult::Ok) {
+                ++pages;
+                pcmBytes += bytes;
+                badPages += status != 0;
+                checksum += out[bytes / 2];
+            }
+        }
+        return Seconds(t);
+    };
+    uint64_t pages = 0, pcmBytes = 0, badPages = 0, checksum = 0;
+    const double pagesSeconds = pass(false, pages, pcmBytes, badPages, checksum);
+    pages = 0;
+    const double readSeconds = pass(true, pages, pcmBytes, badPages, checksum);
+    catSeconds = std::min(catSeconds, timeCat());
+
+    std::filesystem::remove_all(folder, ec);
+    std::printf("decode: %llu pages, %llu PCM bytes, %llu bad, checksum %llu\n", static_cast<unsigned long long>(pages),
+                static_cast<unsigned long long>(pcmBytes), static_cast<unsigned long long>(badPages),
+                static_cast<unsigned long long>(checksum));
+    std::printf("IX2 -> pages %.3f s, cat %.3f s, ratio %.2f\n", pagesSeconds, catSeconds, pagesSeconds / catSeconds);
+    std::printf("IX2 -> PCM %.3f s, cat %.3f s, ratio %.2f (target <= 2)\n", readSeconds, catSeconds,
+                readSeconds / catSeconds);
+    return pages == totalPages && badPages == 0 ? 0 : 1;
+}
