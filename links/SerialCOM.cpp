@@ -161,7 +161,7 @@ int CSerialCOM::Read(void* buffer, unsigned maxLength) {
     const int queued = m_state->port.BytesWaiting();
     if (queued <= 0) return 0;
     const size_t want = std::min<size_t>(static_cast<size_t>(queued), maxLength);
-    const platform::SerialIo io = m_state->port.Read(buffer, want, 0);
+    const platform::SerialIo io = m_state->port.Read(buffer, want, kComReadIntervalMs);
     if (io.lost) m_state->lost = true;
     return static_cast<int>(io.bytes);
 }
