@@ -19,6 +19,7 @@ namespace {
 
 std::string g_archive;
 bool g_loaded = false;
+std::vector<wxString> g_loadedXrc;
 
 void EnsureHandlers() {
     static bool done = false;
@@ -72,6 +73,7 @@ bool LoadLanguageLibrary(const std::string& archivePath, std::string* error) {
         return false;
     }
     for (const wxString& f : xrcFiles) {
+        g_loadedXrc.push_back(f);
         if (!wxXmlResource::Get()->Load(f)) {
             if (error) *error = "damaged template file " + f.ToStdString();
             UnloadLanguageLibrary();
@@ -93,9 +95,8 @@ bool LoadLanguageLibrary(const std::string& archivePath, std::string* error) {
 }
 
 void UnloadLanguageLibrary() {
-    wxXmlResource::Get()->ClearHandlers();
-    wxXmlResource::Get()->InitAllHandlers();
-    wxXmlResource::Get()->Unload(ArchiveUrl("*.xrc"));
+    for (const wxString& f : g_loadedXrc) wxXmlResource::Get()->Unload(f);
+    g_loadedXrc.clear();
     g_loaded = false;
     g_archive.clear();
 }

@@ -1,0 +1,25 @@
+#include "recorder/AboutText.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/StringTable.h"
+
+TEST(AboutText, BuildNumberOnlyWithAnEvenThirdNumber) {
+    EXPECT_EQ(recorder::FormatProductVersion("3, 1, 19, 1"), "3.1.19");
+    EXPECT_EQ(recorder::FormatProductVersion("3, 2, 4, 117"), "3.2.4, build 117");
+    EXPECT_EQ(recorder::FormatProductVersion("garbage"), std::nullopt);
+}
+
+TEST(AboutText, VersionLineFromTheStringTable) {
+    platform::ClearStringTable();
+    platform::SetResString(146, "Corvane2");
+    platform::SetResString(37970, "for Linux,");
+    platform::SetResString(37780, "version");
+    platform::SetResString(37969, "%s %s %s %s");
+    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    EXPECT_EQ(recorder::AboutVersionText(std::nullopt), "Corvane2 for Linux, version");
+    // A translated format with the wrong placeholders is not trusted.
+    platform::SetResString(37969, "%d %s");
+    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    platform::ClearStringTable();
+}

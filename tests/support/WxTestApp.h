@@ -1,0 +1,23 @@
+#pragma once
+// Window tests: a wx application without a main loop, the language library
+// of the build, a virtual clock, scripted prompts and scratch settings
+// folders. Link test_support_gui and call nothing: the environment
+// registers itself.
+#include <functional>
+#include <string>
+
+#include "platform/Prompt.h"
+#include "platform/VirtualClock.h"
+
+namespace testsupport {
+
+platform::VirtualClock& Clock();
+platform::ScriptedPrompt& Prompt();
+// A fresh scratch folder for HOME and the XDG folders; returns its path.
+std::string FreshUserFolders();
+// Serves pending window events and the user-interface queue.
+void PumpEvents(int rounds = 3);
+// Advances the virtual clock by ms, serving events on the way.
+void Advance(uint64_t ms);
+
+}  // namespace testsupport
