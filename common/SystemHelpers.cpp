@@ -38,11 +38,14 @@ void FileVersionInfo::Free() {
     m_values.clear();
 }
 
-std::string FormatAppVersionText(const std::string& productVersion) {
+std::string FormatVersionNumbers(const std::string& productVersion) {
     int a = 0, b = 0, c = 0, d = 0;
     std::sscanf(productVersion.c_str(), "%d, %d, %d, %d", &a, &b, &c, &d);
-    const std::string version =
-        c % 2 == 0 ? platform::StrPrintf("%d.%d.%d, build %d", a, b, c, d) : platform::StrPrintf("%d.%d.%d", a, b, c);
+    return c % 2 == 0 ? platform::StrPrintf("%d.%d.%d, build %d", a, b, c, d) : platform::StrPrintf("%d.%d.%d", a, b, c);
+}
+
+std::string FormatAppVersionText(const std::string& productVersion) {
+    const std::string version = FormatVersionNumbers(productVersion);
     return platform::LoadResString(kIdsVersionProduct) + " " + platform::LoadResString(kIdsVersionWord) + " " + version;
 }
 

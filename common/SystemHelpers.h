@@ -39,6 +39,8 @@ std::string GetAppVersionText();
 // The version line for a product version "a, b, c, d": "a.b.c, build d"
 // when c is even, "a.b.c" when odd.
 std::string FormatAppVersionText(const std::string& productVersion);
+// Just the numbers: "a.b.c, build d" or "a.b.c".
+std::string FormatVersionNumbers(const std::string& productVersion);
 
 // The file-system name of path's volume ("FAT32" for every FAT volume);
 // empty when the volume cannot be asked.

@@ -7,7 +7,7 @@
 #include "language/ids.h"
 #include "platform/WxResources.h"
 #include "recorder/AboutText.h"
-#include "recorder/ProgramVersion.h"
+
 
 wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
     EVT_MOTION(CAboutDlg::OnMouseMove)

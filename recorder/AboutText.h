@@ -5,12 +5,11 @@
 
 namespace recorder {
 
-// "a, b, c, d" as a product version: "a.b.c, build d" when c is even,
-// "a.b.c" when c is odd; nullopt when it does not hold four numbers.
-std::optional<std::string> FormatProductVersion(const std::string& productVersion);
-
-// The about box's version text from the product version (nullopt when the
-// version could not be read).
+// The about box's version text from the program's product version
+// ("a, b, c, d"; nullopt when the version could not be read).
 std::string AboutVersionText(const std::optional<std::string>& productVersion);
+
+// The running program's product version; nullopt when it cannot be read.
+std::optional<std::string> ProgramProductVersion();
 
 }  // namespace recorder

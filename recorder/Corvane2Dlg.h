@@ -116,6 +116,29 @@ public:
     CTarn2Dlg* m_pT2Dlg = nullptr;
     CDlgInterruptDLNotice* m_pInterruptedNoticeDlg = nullptr;
 
+    // Each role of the window keeps its declarations in its own block below
+    // (public services first, then the role's own state).
+
+    // --- Commands, queues and polling (MainWindowCommands.cpp) ---
+
+    // --- Receive path and reply dispatch (MainWindowDispatch.cpp) ---
+
+    // --- Timers and link supervision, link opening (MainWindowLink.cpp) ---
+
+    // --- Recorder identification (MainWindowIdentify.cpp) ---
+
+    // --- Recording list and profiles (MainWindowRecordings.cpp) ---
+
+    // --- Menus, control state, small recorder commands (MainWindowMenus.cpp) ---
+
+    // --- Downloads (MainWindowDownload*.cpp) ---
+
+    // --- Conversion to WAV (MainWindowConvert.cpp) ---
+
+    // --- Playback and preview (MainWindowPlayback.cpp) ---
+
+    // --- Configuration (MainWindowConfig.cpp) ---
+
 private:
     void CreateControls();
     void SetUpImageButtons();

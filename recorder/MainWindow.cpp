@@ -14,6 +14,8 @@
 #include <wx/tglbtn.h>
 #include <wx/xrc/xmlres.h>
 
+#include "common/CommsLogDlg.h"
+#include "common/SystemHelpers.h"
 #include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -176,6 +178,19 @@ void CCorvane2Dlg::CreateModelessDialogs() {
     m_pV5ChooserDlg = CreateModeless<CDlgV5SwTarnCfg>(this, name);
     m_pQ2Dlg = CreateModeless<CQ2Dlg>(this, name);
     CreateCommsLog();
+}
+
+void CCorvane2Dlg::CreateCommsLog() { m_pCommsLogDlg = new CCommsLogDlg(this); }
+
+void CCorvane2Dlg::DestroyCommsLog() {
+    if (m_pCommsLogDlg) m_pCommsLogDlg->Destroy();
+    m_pCommsLogDlg = nullptr;
+}
+
+void CCorvane2Dlg::WriteFirstLogLine() {
+    if (!m_pCommsLogDlg) return;
+    m_pCommsLogDlg->WriteLogLine(platform::LoadResString(ids::IDS_APP_NAME) + " " + GetAppVersionText() + " - " +
+                                 platform::LoadResString(37787) + "\r\n");
 }
 
 void CCorvane2Dlg::HideSplash() {

@@ -4,12 +4,6 @@
 
 #include "platform/StringTable.h"
 
-TEST(AboutText, BuildNumberOnlyWithAnEvenThirdNumber) {
-    EXPECT_EQ(recorder::FormatProductVersion("3, 1, 19, 1"), "3.1.19");
-    EXPECT_EQ(recorder::FormatProductVersion("3, 2, 4, 117"), "3.2.4, build 117");
-    EXPECT_EQ(recorder::FormatProductVersion("garbage"), std::nullopt);
-}
-
 TEST(AboutText, VersionLineFromTheStringTable) {
     platform::ClearStringTable();
     platform::SetResString(146, "Corvane2");
@@ -17,6 +11,7 @@ TEST(AboutText, VersionLineFromTheStringTable) {
     platform::SetResString(37780, "version");
     platform::SetResString(37969, "%s %s %s %s");
     EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    EXPECT_EQ(recorder::AboutVersionText("3, 1, 19, 1"), "Corvane2 for Linux, version 3.1.19");
     EXPECT_EQ(recorder::AboutVersionText(std::nullopt), "Corvane2 for Linux, version");
     // A translated format with the wrong placeholders is not trusted.
     platform::SetResString(37969, "%d %s");
