@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "recorder/DeviceKind.h"
 #include "recorder/PendingDialogs.h"
+#include "recorder/ReceiveMode.h"
 #include "recorder/SettingsKeyTable.h"
 
 class wxBitmapButton;
@@ -26,10 +27,6 @@ class wxWindow;
 class CCommsLogDlg;
 class SplashScreen;
 
-// Bits of m_ReceiveMode; idle is LineMode alone.
-namespace ReceiveMode {
-constexpr uint16_t LineMode = 0x0001;
-}
 
 class CCorvane2Dlg : public wxFrame, public platform::TimerHost {
 public:
