@@ -1,0 +1,56 @@
+#pragma once
+// Serves a simulated recorder on a pseudo-terminal: the runner holds the far
+// end, the program opens the near end (DevicePath()) as its COM port. One
+// thread moves bytes both ways; Stop() ends it. HangUp() drops the link as an
+// unplugged cable does, ComeBack() offers a new one (the device path may
+// differ; the path listener is told).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/PseudoTerminal.h"
+#include "tests/sim/RecorderSim.h"
+
+namespace sim {
+
+class PtyRecorderRunner {
+public:
+    explicit PtyRecorderRunner(RecorderSim& sim);
+    ~PtyRecorderRunner();
+    PtyRecorderRunner(const PtyRecorderRunner&) = delete;
+    PtyRecorderRunner& operator=(const PtyRecorderRunner&) = delete;
+
+    // Opens the pseudo-terminal and starts the thread; false when no
+    // pseudo-terminal could be had.
+    bool Start();
+    void Stop();
+    bool IsRunning() const { return m_running; }
+
+    std::string DevicePath() const;
+    bool IsConnected() const;
+    void HangUp();
+    bool ComeBack();
+    // Called with the new device path after ComeBack().
+    void SetPathListener(std::function<void(const std::string&)> listener);
+
+    // The recorder's line speed (a pseudo-terminal carries any speed, so it
+    // is reported, not applied).
+    unsigned Baud() const { return m_sim.Baud(); }
+
+private:
+    void Run();
+
+    RecorderSim& m_sim;
+    platform::PseudoTerminal m_pty;
+    mutable std::mutex m_mutex;  // guards m_pty, m_pending and the listener
+    std::string m_pending;       // taken from the simulator, not yet written
+    std::function<void(const std::string&)> m_pathListener;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stop{false};
+};
+
+}  // namespace sim
