@@ -1,6 +1,7 @@
 #include "platform/WxClock.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -86,10 +87,24 @@ void InstallWxServices() {
     });
 }
 
+void ServeWindowEvents() {
+    // Before the main loop runs (the start-up pause) there is no active
+    // event loop to serve windows: lend one.
+    std::unique_ptr<wxGUIEventLoop> lent;
+    std::unique_ptr<wxEventLoopActivator> activate;
+    if (!wxEventLoopBase::GetActive()) {
+        lent = std::make_unique<wxGUIEventLoop>();
+        activate = std::make_unique<wxEventLoopActivator>(lent.get());
+    }
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    for (int i = 0; i < 1000 && loop->Pending(); ++i) loop->Dispatch();
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+}
+
 void PumpingSleepMs(uint32_t ms) {
     const uint64_t end = GetClock().NowMs() + ms;
     while (GetClock().NowMs() < end) {
-        if (wxTheApp) wxTheApp->Yield(true);
+        ServeWindowEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -32,6 +32,8 @@ private:
 // Called once by the application at start.
 void InstallWxServices();
 
+// Serves the window events waiting now.
+void ServeWindowEvents();
 // Sleeps ms while serving window events, so windows keep painting.
 void PumpingSleepMs(uint32_t ms);
 

@@ -1,11 +1,13 @@
 #include "recorder/Corvane2App.h"
 
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <locale>
 
 #include "common/NandEcc.h"
@@ -71,7 +73,14 @@ int CCorvane2App::ChannelsToIndex(int channels) { return recorder::ChannelsToInd
 bool CCorvane2App::OnInit() {
     platform::InstallTerminationHandler([this] {
         if (m_pMainWnd) m_pMainWnd->Close(true);
-        else ExitMainLoop();
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop && !loop->IsMain()) {
+            // A modal window's loop would keep the program alive; the main
+            // window has saved what it keeps.
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        ExitMainLoop();
     });
     UseUserLocaleWithClassicNumbers();
     platform::InstallWxServices();

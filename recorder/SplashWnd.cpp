@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 
 #include "language/ids.h"
+#include "platform/WxClock.h"
 #include "platform/WxResources.h"
 
 wxBEGIN_EVENT_TABLE(CSplashWnd, wxFrame)
@@ -27,11 +28,13 @@ bool CSplashWnd::Create() {
     LoadBitmap();
     const wxSize size = m_Bitmap.IsOk() ? m_Bitmap.GetSize() : wxSize(0, 0);
     if (!wxFrame::Create(nullptr, wxID_ANY, wxString(), wxDefaultPosition, size,
-                         wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_NONE | wxFRAME_SHAPED))
+                         wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_NONE))
         return false;
+    SetMinClientSize(size);
     SetClientSize(size);
     CentreOnScreen();
     wxFrame::Show(true);
+    SetClientSize(size);
     Update();
     return true;
 }
@@ -81,7 +84,7 @@ bool SplashScreen::Show() {
         return false;
     }
     m_Wnd = wnd;
-    if (wxTheApp) wxTheApp->Yield(true);
+    platform::ServeWindowEvents();
     return true;
 }
 
