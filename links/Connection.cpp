@@ -1,0 +1,174 @@
+#include "links/Connection.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "links/PortCode.h"
+#include "links/SerialCOM.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+constexpr size_t kMaxNameUnits = 255;
+
+// Display names are kept to 255 UTF-16 units, cut between characters.
+std::string CutName(const std::string& text) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const size_t need = length == 4 ? 2 : 1;
+        if (units + need > kMaxNameUnits) break;
+        units += need;
+        i += std::min(length, text.size() - i);
+    }
+    return text.substr(0, i);
+}
+
+enum : unsigned {
+    IdsNameNone = 37703,
+    IdsComFamily = 37707,
+    IdsNameTetherI = 37803,
+    IdsNameTether2 = 37997,
+    IdsFamilyTether2 = 37998,
+    IdsNameSerial = 38003,
+    IdsNameTether3 = 38076,
+    IdsNameBluetooth = 38077,
+    IdsNamePX1 = 38115,
+};
+
+}  // namespace
+
+CConnection::CConnection() : m_Name("Connection") {}
+
+CConnection::CConnection(unsigned nameId, int speed, std::vector<SpeedOption> options)
+    : m_Name(CutName(platform::LoadResString(nameId))),
+      m_Speed(speed),
+      m_SpeedOptionCount(static_cast<int>(options.size())),
+      m_Options(std::move(options)) {}
+
+void CConnection::SetSpeed(int baud) { m_Speed = baud; }
+int CConnection::GetSpeed() const { return m_Speed; }
+bool CConnection::HasDeviceList() const { return false; }
+
+bool CConnection::GetSpeedOption(int /*index*/, int* baud, std::string* /*label*/) const {
+    if (baud) *baud = 0;
+    return false;
+}
+
+int CConnection::GetSpeedOptionCount() const { return m_SpeedOptionCount; }
+std::string CConnection::GetName() const { return m_Name; }
+bool CConnection::SupportsAcceleration() const { return false; }
+bool CConnection::SupportsHiSpeed() const { return false; }
+bool CConnection::RefreshDevices() { return false; }
+int CConnection::GetDefaultSpeed() const { return -1; }
+
+bool CConnection::TableSpeedOption(int index, int* baud, std::string* label) const {
+    const bool inside = index >= 0 && index < static_cast<int>(m_Options.size());
+    if (baud) *baud = inside ? m_Options[static_cast<size_t>(index)].baud : -1;
+    if (label) *label = inside ? m_Options[static_cast<size_t>(index)].label : "N/A";
+    return inside;
+}
+
+CConnectionNone::CConnectionNone() : CConnection(IdsNameNone, 0, {}) {}
+bool CConnectionNone::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+CConnectionTetherI::CConnectionTetherI()
+    : CConnection(IdsNameTetherI, 1000000, {{1000000, "Slow"}, {2000000, "Std"}, {3000000, "Fast"}}) {}
+bool CConnectionTetherI::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+CConnectionTether2::CConnectionTether2()
+    : CConnection(IdsNameTether2, 1000000, {{1000000, "Slow"}, {3000000, "Fast"}}) {}
+bool CConnectionTether2::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+CConnectionTether3::CConnectionTether3()
+    : CConnection(IdsNameTether3, 1125000, {{300000, "Slow"}, {750000, "Std"}, {1500000, "Fast"}}) {}
+bool CConnectionTether3::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+CConnectionSerial::CConnectionSerial() : CConnectionSerial(IdsNameSerial) {}
+
+CConnectionSerial::CConnectionSerial(unsigned nameId) : CConnection(nameId, 115200, {{115200, "Std"}}) {
+    CConnectionSerial::RefreshDevices();
+}
+
+bool CConnectionSerial::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+bool CConnectionSerial::RefreshDevices() {
+    std::vector<unsigned> ports;
+    if (!EnumerateComPorts(&ports)) ports.clear();
+    const bool changed = ports != m_Ports;
+    m_Ports = std::move(ports);
+    m_PortCount = static_cast<int>(m_Ports.size());
+    return changed;
+}
+
+bool CConnectionSerial::GetPort(int index, int* port) const {
+    if (index < 0 || index >= m_PortCount) throw std::out_of_range("COM port index outside the list");
+    if (port) *port = static_cast<int>(m_Ports[static_cast<size_t>(index)]);
+    return true;
+}
+
+CConnectionPX1::CConnectionPX1() : CConnectionSerial(IdsNamePX1) {}
+
+CConnectionBluetooth::CConnectionBluetooth() : CConnection(IdsNameBluetooth, 460800, {{460800, "Std"}}) {}
+
+bool CConnectionBluetooth::GetSpeedOption(int index, int* baud, std::string* label) const {
+    return TableSpeedOption(index, baud, label);
+}
+
+bool CConnectionBluetooth::ScanDevices(std::vector<BluetoothBridgeDevice>* found) {
+    found->clear();
+    return false;
+}
+
+bool CConnectionBluetooth::RefreshDevices() {
+    m_Scratch.clear();
+    const bool scanned = ScanDevices(&m_Scratch);
+    m_Listed = true;
+    if (!scanned) {
+        const bool had = !m_Devices.empty();
+        m_Devices.clear();
+        return had;
+    }
+    bool changed = m_Scratch.size() != m_Devices.size();
+    for (size_t i = 0; !changed && i < m_Devices.size(); ++i) changed = m_Scratch[i].serial != m_Devices[i].serial;
+    if (changed) m_Devices.swap(m_Scratch);
+    return changed;
+}
+
+std::string CConnectionBluetooth::GetDeviceSerial(int index) const {
+    if (index < 0 || index >= GetDeviceCount()) throw std::out_of_range("Bluetooth device index outside the list");
+    return m_Devices[static_cast<size_t>(index)].serial;
+}
+
+void CConnectionBluetooth::SelectDevice(int index) {
+    if (index < 0) {
+        m_SelectedSerial.clear();
+        return;
+    }
+    m_SelectedSerial = GetDeviceSerial(index);
+}
+
+std::string GetPortFamilyName(int portCode) {
+    if (portCode <= 0) return "Unknown";
+    switch (portCode) {
+        case PortTetherI: return platform::LoadResString(IdsNameTetherI);
+        case PortTether2: return platform::LoadResString(IdsFamilyTether2);
+        case PortQuickUSBDual: return "Store 'n' Forward";
+        case PortTether3: return platform::LoadResString(IdsNameTether3);
+        case PortBluetooth: return platform::LoadResString(IdsNameBluetooth);
+        default: return platform::LoadResString(IdsComFamily);
+    }
+}
