@@ -1,0 +1,27 @@
+#include "common/SafeFileName.h"
+
+namespace {
+
+bool IsUnsafeChar(unsigned char c) {
+    if (c < 0x20 || c == 0x7F) return true;
+    switch (c) {
+        case '/': case '\\': case '*': case '?': case '[': case ']':
+        case ':': case '|': case '"': case '<': case '>': case '^':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string SafeFileNamePart(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (unsigned char c : name) out += IsUnsafeChar(c) ? '_' : static_cast<char>(c);
+    if (!out.empty() && out.find_first_not_of('.') == std::string::npos) return std::string(out.size(), '_');
+    for (size_t pos; (pos = out.find("..")) != std::string::npos;) out.replace(pos, 2, "__");
+    return out;
+}
+
+bool IsSafeFileNamePart(std::string_view name) { return SafeFileNamePart(name) == name; }
