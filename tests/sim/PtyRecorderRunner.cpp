@@ -1,0 +1,99 @@
+#include "tests/sim/PtyRecorderRunner.h"
+
+#include <chrono>
+
+namespace sim {
+
+PtyRecorderRunner::PtyRecorderRunner(RecorderSim& sim) : m_sim(sim) {}
+
+PtyRecorderRunner::~PtyRecorderRunner() { Stop(); }
+
+bool PtyRecorderRunner::Start() {
+    if (m_running) return true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pty.Open()) return false;
+    }
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void PtyRecorderRunner::Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    m_running = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pty.Close();
+    m_pending.clear();
+}
+
+std::string PtyRecorderRunner::DevicePath() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pty.DevicePath();
+}
+
+bool PtyRecorderRunner::IsConnected() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pty.IsOpen();
+}
+
+void PtyRecorderRunner::HangUp() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pty.Close();
+    m_pending.clear();
+}
+
+bool PtyRecorderRunner::ComeBack() {
+    std::function<void(const std::string&)> listener;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pty.IsOpen()) return true;
+        // What the recorder had queued went down with the old link.
+        m_sim.TakeOutput();
+        m_sim.TakeHangUp();
+        if (!m_pty.Open()) return false;
+        path = m_pty.DevicePath();
+        listener = m_pathListener;
+    }
+    if (listener) listener(path);
+    return true;
+}
+
+void PtyRecorderRunner::SetPathListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pathListener = std::move(listener);
+}
+
+void PtyRecorderRunner::Run() {
+    while (!m_stop) {
+        bool idle = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_pty.IsOpen()) {
+                // A short wait keeps HangUp() and Stop() prompt.
+                const std::string in = m_pty.Read(4096, 5, 0);
+                if (!in.empty()) {
+                    idle = false;
+                    m_sim.Feed(in);
+                }
+                if (m_pending.empty()) m_pending = m_sim.TakeOutput(4096);
+                if (!m_pending.empty()) {
+                    idle = false;
+                    const size_t n = m_pty.Write(m_pending);
+                    m_pending.erase(0, n);
+                }
+                if (m_sim.TakeHangUp()) {
+                    m_pty.Close();
+                    m_pending.clear();
+                }
+            }
+        }
+        // With no near end open the far end reads nothing at once; don't spin.
+        if (idle) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace sim

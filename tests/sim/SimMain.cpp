@@ -1,0 +1,166 @@
+// corvane2-recorder-sim: serves a simulated recorder on a pseudo-terminal so
+// that the program can be tried without a device. Prints the device path on
+// its first line of output, then runs until interrupted.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "platform/TerminationSignals.h"
+#include "platform/UiQueue.h"
+#include "tests/sim/PtyRecorderRunner.h"
+#include "tests/sim/RecorderSim.h"
+#include "tests/sim/SimSettings.h"
+
+namespace {
+
+void Usage() {
+    std::cerr <<
+        "usage: corvane2-recorder-sim [options]\n"
+        "  --type TEXT            recorder type in the PONG (default V3+)\n"
+        "  --id TEXT              recorder id in the listing (default V3-01234)\n"
+        "  --firmware TEXT        version reply (default \"V3 0.018,20100301,1200\")\n"
+        "  --recordings N         number of recordings (default 3)\n"
+        "  --pages N              pages of each recording (default 64)\n"
+        "  --locked PIN           start locked with this PIN\n"
+        "  --accept-any-pin       take any four-digit PIN response\n"
+        "  --clock-offset S       recorder clock minus local time, seconds\n"
+        "  --pacing               send at baud/10 bytes per second\n"
+        "  --pull-timeout MS      transfer ends with TIMEOUT after MS without a pull (0: never)\n"
+        "  --corrupt-once K       page K has bad check bytes the first time it is sent\n"
+        "  --corrupt-always K     page K always has bad check bytes\n"
+        "  --lose-pull K          the pull for block K is ignored once\n"
+        "  --silent-from K        no block from block K on\n"
+        "  --hang-up-after K      the link drops after page K was sent\n"
+        "  --settings FILE        write COM1 = the device, Port=1 and the folders into FILE\n"
+        "  --download-folder DIR  DownloadFolder written with --settings\n"
+        "  --wav-folder DIR       DecryptFolder written with --settings\n";
+}
+
+bool ParseCount(const char* text, uint32_t& out) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (!text[0] || *end || text[0] == '-' || v > 0xFFFFFFFFul) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Recordings of different formats, every other one listed with a name and
+// its first page address.
+std::vector<sim::SimRecording> MakeRecordings(uint32_t count, uint32_t pages) {
+    struct Format { uint32_t rate; int bits; int channels; uint8_t model; };
+    static const Format formats[] = {
+        {8000, 8, 1, 37}, {16000, 16, 1, 102}, {11025, 4, 2, 4}, {22050, 8, 2, 101}, {8000, 4, 1, 6},
+    };
+    std::vector<sim::SimRecording> out;
+    uint32_t address = 4096;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Format& f = formats[i % (sizeof formats / sizeof formats[0])];
+        sim::SimRecording r;
+        r.number = static_cast<uint16_t>(i + 1);
+        r.sampleRate = f.rate;
+        r.bits = f.bits;
+        r.channels = f.channels;
+        r.model = f.model;
+        r.pages = pages;
+        r.day = 1 + static_cast<int>(i % 28);
+        r.hour = static_cast<int>(8 + i % 12);
+        r.seed = 100 + i;
+        if (i % 2 == 1) {
+            r.listWithAddress = true;
+            r.name = "Recording" + std::to_string(i + 1);
+            r.firstPageAddress = address;
+        }
+        address += pages;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::atomic<bool> g_stop{false};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::RecorderSimConfig config;
+    sim::DownloadFaults faults;
+    uint32_t recordings = 3, pages = 64;
+    std::string settings, downloadFolder, wavFolder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "missing value after " << a << "\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        const auto count = [&]() {
+            uint32_t v = 0;
+            if (!ParseCount(value(), v)) {
+                std::cerr << "not a count after " << a << "\n";
+                std::exit(2);
+            }
+            return v;
+        };
+        if (a == "--type") config.type = value();
+        else if (a == "--id") config.recorderId = value();
+        else if (a == "--firmware") config.firmware = value();
+        else if (a == "--recordings") recordings = count();
+        else if (a == "--pages") pages = count();
+        else if (a == "--locked") {
+            config.pin = value();
+            config.startLocked = true;
+        } else if (a == "--accept-any-pin") config.acceptAnyPin = true;
+        else if (a == "--clock-offset") config.clockOffsetSeconds = std::strtoll(value(), nullptr, 10);
+        else if (a == "--pacing") config.pacing = true;
+        else if (a == "--pull-timeout") config.pullTimeoutMs = count();
+        else if (a == "--corrupt-once") faults.corruptPageOnce = count();
+        else if (a == "--corrupt-always") faults.corruptPageAlways = count();
+        else if (a == "--lose-pull") faults.losePullForBlock = count();
+        else if (a == "--silent-from") faults.silentFromBlock = count();
+        else if (a == "--hang-up-after") faults.hangUpAfterPage = count();
+        else if (a == "--settings") settings = value();
+        else if (a == "--download-folder") downloadFolder = value();
+        else if (a == "--wav-folder") wavFolder = value();
+        else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::cerr << "unknown option " << a << "\n";
+            Usage();
+            return 2;
+        }
+    }
+    if (pages == 0) pages = 1;
+    config.recordings = MakeRecordings(recordings, pages);
+
+    // Before the runner's thread starts, so that it inherits the signal mask.
+    platform::InstallTerminationHandler([] { g_stop = true; });
+
+    sim::RecorderSim recorder(config, CORVANE_GUARD_TOKEN_TEXT);
+    recorder.SetFaults(faults);
+    // The pages are made before the first request asks for them.
+    for (size_t i = 0; i < config.recordings.size(); ++i) recorder.Fixture(i);
+
+    sim::PtyRecorderRunner runner(recorder);
+    if (!runner.Start()) {
+        std::cerr << "no pseudo-terminal available\n";
+        return 1;
+    }
+    std::cout << runner.DevicePath() << std::endl;
+    if (!settings.empty() && !sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder)) {
+        std::cerr << "could not write " << settings << "\n";
+        return 1;
+    }
+    std::cerr << "recorder simulator (" << config.type << ", " << config.recordings.size()
+              << " recordings) on " << runner.DevicePath() << "; interrupt to stop\n";
+    while (!g_stop) {
+        platform::WaitForUiWork(200);
+        platform::DrainUiQueue();
+    }
+    runner.Stop();
+    return 0;
+}
