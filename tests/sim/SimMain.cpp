@@ -150,11 +150,12 @@ int main(int argc, char** argv) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;
     }
-    std::cout << runner.DevicePath() << std::endl;
+    // The path is printed after the settings are written: a script that waits for it can start the program.
     if (!settings.empty() && !sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder)) {
         std::cerr << "could not write " << settings << "\n";
         return 1;
     }
+    std::cout << runner.DevicePath() << std::endl;
     std::cerr << "recorder simulator (" << config.type << ", " << config.recordings.size()
               << " recordings) on " << runner.DevicePath() << "; interrupt to stop\n";
     while (!g_stop) {
