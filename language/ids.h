@@ -101,4 +101,10 @@ constexpr int IDS_UNABLE_TO_LOAD = 37958;   // built into the program
 constexpr int IDS_INSTALLER_KEY = 37966;    // built into the program
 constexpr int IDS_LANGUAGE_VALUE = 37967;   // built into the program
 
+// Conversion to WAV and WAV enhancement: texts of this program's own
+constexpr int IDS_APPLY_TO_REMAINING_SEGMENTS = 39140;
+constexpr int IDS_WAV_NOT_READABLE = 39141;
+constexpr int IDS_ENHANCE_SAME_FILE = 39142;
+constexpr int IDS_ENHANCE_FAILED = 39143;
+
 }  // namespace ids

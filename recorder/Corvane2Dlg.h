@@ -131,6 +131,28 @@ public:
     // --- Downloads (MainWindowDownload*.cpp) ---
 
     // --- Conversion to WAV (MainWindowConvert.cpp) ---
+    // Binds the conversion and enhancement commands; called from OnInitDialog.
+    void SetUpConversion();
+    // Converts "<segmentBase>.001.ix2", ".002.ix2", ... of a finished
+    // download into pieces named from wavName. It lets window events run:
+    // call it from an event of its own (CallAfter), not from a receive handler.
+    void ConvertDownloadedSegments(const std::string& segmentBase, const std::string& wavName);
+    // The segment m_SegmentPath into pieces of m_WavName; false only when cancelled.
+    bool ConvertIx2ToWav(uint16_t part);
+    // The IM2 file m_SegmentPath; false only when cancelled.
+    bool ConvertIm2ToWav();
+    bool EnhanceWav(const std::string& inputPath, const std::string& outputPath, int choice);
+    void OnConvertRecording(wxCommandEvent& event);
+    void OnEnhanceWav(wxCommandEvent& event);
+
+    std::string m_WavName;      // the conversion leaves the first piece's name here
+    std::string m_ReportName;
+    std::string m_SegmentPath;
+    int m_ConversionAnswer = 0;  // 0 ask, 1 stop all, 2 do not ask again
+    int m_Converting = 0;
+    bool m_Enhancing = false;
+    int m_EnhanceChoice = 0;
+    int64_t m_PagesConverted = 0;
 
     // --- Playback and preview (MainWindowPlayback.cpp) ---
 

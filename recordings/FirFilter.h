@@ -1,0 +1,42 @@
+#pragma once
+
+// A windowed-sinc FIR filter (Hamming window) for 16-bit audio: low-pass,
+// high-pass, band-pass or band-stop, one channel per filter.
+
+#include <cstddef>
+#include <vector>
+
+namespace recordings {
+
+class CFir {
+public:
+    CFir() = default;
+    virtual ~CFir() = default;
+
+    // Edges are fractions of the Nyquist frequency (2 x f / rate):
+    //   low = 0, 0 < high < 1         low-pass at high
+    //   0 < low < 1, high >= 1        high-pass at low
+    //   0 < low < high < 1            band-pass
+    //   0 < high < low < 1            band-stop
+    // An even tap count is raised by one. Returns the taps used; 0 for edges
+    // or a count that name no filter (the filter then passes samples
+    // unchanged); -1 when the arrays cannot be had.
+    int Design(int taps, double low, double high);
+
+    // One sample in, one out, clamped to -32768..32767.
+    double Filter(double x);
+    void ClearDelayLine();
+
+    int GetTapCount() const { return m_count; }
+    const std::vector<double>& GetTaps() const { return m_taps; }
+
+private:
+    std::vector<double> m_taps;
+    // Each sample is stored twice, n apart, so the last n samples always lie
+    // side by side from m_pos.
+    std::vector<double> m_delay;
+    std::size_t m_pos = 0;
+    int m_count = 0;
+};
+
+}  // namespace recordings
