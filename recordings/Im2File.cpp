@@ -52,6 +52,7 @@ const char* RecordingResultName(RecordingResult result)
     case RecordingResult::EndOfData: return "end of data";
     case RecordingResult::SeekOutOfRange: return "seek out of range";
     case RecordingResult::WriteFailed: return "write failed";
+    case RecordingResult::PlayerNotResponding: return "player not responding";
     }
     return "unknown";
 }

@@ -30,6 +30,7 @@ enum class RecordingResult : int32_t {
     EndOfData,          // no whole page is left (a trailing partial page is ignored)
     SeekOutOfRange,     // a page below 0 or beyond the end of the file
     WriteFailed,
+    PlayerNotResponding,  // the player thread did not serve a request in time
 };
 
 const char* RecordingResultName(RecordingResult result);

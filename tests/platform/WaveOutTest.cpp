@@ -1,0 +1,72 @@
+#include "platform/WaveOut.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/WaveOutSilent.h"
+
+namespace platform {
+namespace {
+
+TEST(WaveOutTest, SilentSinkPlaysAtTheByteRateAndReportsEachBuffer)
+{
+    WaveOutSilent sink;
+    std::vector<std::pair<std::size_t, bool>> done;
+    ASSERT_EQ(WaveOutResult::Ok,
+              sink.Open({8000, 16, 1}, 2, 100, [&](std::size_t bytes, bool played) { done.emplace_back(bytes, played); }));
+    std::vector<uint8_t> a(100, 1), b(60, 2), c(10, 3);
+    ASSERT_EQ(WaveOutResult::Ok, sink.Write(a));
+    ASSERT_EQ(WaveOutResult::Ok, sink.Write(b));
+    EXPECT_EQ(WaveOutResult::QueueFull, sink.Write(c));
+    EXPECT_EQ(WaveOutResult::BadBuffer, sink.Write(std::vector<uint8_t>(101)));
+
+    // 16 bytes a millisecond.
+    EXPECT_EQ(80u, sink.Run(5));
+    EXPECT_TRUE(done.empty());
+    sink.Pause();
+    EXPECT_EQ(0u, sink.Run(100));
+    sink.Restart();
+    EXPECT_EQ(32u, sink.Run(2));
+    ASSERT_EQ(1u, done.size());
+    EXPECT_EQ(std::make_pair(std::size_t{100}, true), done[0]);
+    EXPECT_EQ(112u, sink.PlayedBytes());
+
+    sink.Reset();
+    ASSERT_EQ(2u, done.size());
+    EXPECT_EQ(std::make_pair(std::size_t{60}, false), done[1]);
+    EXPECT_EQ(0u, sink.PlayedBytes());
+    std::vector<uint8_t> expected(a);
+    expected.insert(expected.end(), 12, 2);
+    EXPECT_EQ(expected, sink.Played());
+}
+
+TEST(WaveOutTest, OpenFailuresAreClearResults)
+{
+    WaveOutSilent sink;
+    EXPECT_EQ(WaveOutResult::BadFormat, sink.Open({0, 16, 1}, 20, 8192, {}));
+    sink.FailOpens(WaveOutResult::NoDevice);
+    EXPECT_EQ(WaveOutResult::NoDevice, sink.Open({8000, 16, 1}, 20, 8192, {}));
+    EXPECT_FALSE(sink.IsOpen());
+    EXPECT_NE(std::string::npos, sink.LastError().find("no sound output device"));
+    EXPECT_EQ(WaveOutResult::NotOpen, sink.Write(std::vector<uint8_t>(4)));
+
+    // The machine's device either opens or says why not; it never throws.
+    std::unique_ptr<WaveOut> system = CreateSystemWaveOut();
+    const WaveOutResult r = system->Open({8000, 16, 1}, 20, 8192, {});
+    if (r == WaveOutResult::Ok)
+        system->Close();
+    else
+        EXPECT_FALSE(system->LastError().empty());
+}
+
+TEST(WaveOutTest, FactoryCanBeReplacedAndRestored)
+{
+    SetWaveOutFactory([] { return std::make_unique<WaveOutSilent>(); });
+    EXPECT_NE(nullptr, dynamic_cast<WaveOutSilent*>(CreateWaveOut().get()));
+    SetWaveOutFactory({});
+    EXPECT_EQ(nullptr, dynamic_cast<WaveOutSilent*>(CreateWaveOut().get()));
+}
+
+}  // namespace
+}  // namespace platform
