@@ -27,6 +27,7 @@ void PtyRecorderRunner::Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pty.Close();
     m_pending.clear();
+    m_hangUpDue.reset();
 }
 
 std::string PtyRecorderRunner::DevicePath() const {
@@ -43,6 +44,7 @@ void PtyRecorderRunner::HangUp() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pty.Close();
     m_pending.clear();
+    m_hangUpDue.reset();
 }
 
 bool PtyRecorderRunner::ComeBack() {
@@ -79,15 +81,19 @@ void PtyRecorderRunner::Run() {
                     idle = false;
                     m_sim.Feed(in);
                 }
-                if (m_pending.empty()) m_pending = m_sim.TakeOutput(4096);
+                if (m_pending.empty() && !m_hangUpDue) m_pending = m_sim.TakeOutput(4096);
                 if (!m_pending.empty()) {
                     idle = false;
                     const size_t n = m_pty.Write(m_pending);
                     m_pending.erase(0, n);
                 }
-                if (m_sim.TakeHangUp()) {
+                // The bytes before the hang-up get a moment to be read: closing
+                // the far end discards what the near end has not read yet.
+                const auto now = std::chrono::steady_clock::now();
+                if (!m_hangUpDue && m_sim.TakeHangUp()) m_hangUpDue = now + std::chrono::milliseconds(150);
+                if (m_hangUpDue && m_pending.empty() && now >= *m_hangUpDue) {
                     m_pty.Close();
-                    m_pending.clear();
+                    m_hangUpDue.reset();
                 }
             }
         }

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,7 @@ private:
     platform::PseudoTerminal m_pty;
     mutable std::mutex m_mutex;  // guards m_pty, m_pending and the listener
     std::string m_pending;       // taken from the simulator, not yet written
+    std::optional<std::chrono::steady_clock::time_point> m_hangUpDue;
     std::function<void(const std::string&)> m_pathListener;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

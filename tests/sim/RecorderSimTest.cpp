@@ -544,4 +544,32 @@ TEST(RecorderSimPty, PingOverAPseudoTerminal) {
     EXPECT_FALSE(runner.IsRunning());
 }
 
+TEST(RecorderSimPty, HangUpFaultDropsTheLinkAfterTheBlock) {
+    RecorderSim r(TwoRecordings(), kToken);
+    DownloadFaults f;
+    f.hangUpAfterPage = 1;
+    r.SetFaults(f);
+    sim::PtyRecorderRunner runner(r);
+    ASSERT_TRUE(runner.Start());
+    platform::SerialPort port;
+    ASSERT_EQ(port.Open(runner.DevicePath()), 0);
+    ASSERT_EQ(port.Configure(115200), 0);
+    const std::string req = "$V2,DNL,3,0,19,4\r\n";
+    ASSERT_EQ(port.Write(req.data(), req.size(), 500).bytes, req.size());
+    EXPECT_EQ(ReadUntil(port, "\r"), "$V2,ACK,DNL,3,0,19,4\r");
+    ASSERT_EQ(port.Write("N", 1, 500).bytes, 1u);
+    std::string block;
+    bool lost = false;
+    char buf[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!lost && std::chrono::steady_clock::now() < deadline) {
+        const platform::SerialIo io = port.Read(buf, sizeof buf, 50);
+        block.append(buf, io.bytes);
+        lost = io.lost;
+    }
+    EXPECT_EQ(block, Pages(r, 0, 0, 4));
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(runner.IsConnected());
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ void Usage() {
         "  --lose-pull K          the pull for block K is ignored once\n"
         "  --silent-from K        no block from block K on\n"
         "  --hang-up-after K      the link drops after page K was sent\n"
+        "  --come-back-after MS   a dropped link returns after MS (default 3000; the device may change)\n"
         "  --settings FILE        write COM1 = the device, Port=1 and the folders into FILE\n"
         "  --download-folder DIR  DownloadFolder written with --settings\n"
         "  --wav-folder DIR       DecryptFolder written with --settings\n";
@@ -86,7 +87,7 @@ std::atomic<bool> g_stop{false};
 int main(int argc, char** argv) {
     sim::RecorderSimConfig config;
     sim::DownloadFaults faults;
-    uint32_t recordings = 3, pages = 64;
+    uint32_t recordings = 3, pages = 64, comeBackMs = 3000;
     std::string settings, downloadFolder, wavFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         else if (a == "--lose-pull") faults.losePullForBlock = count();
         else if (a == "--silent-from") faults.silentFromBlock = count();
         else if (a == "--hang-up-after") faults.hangUpAfterPage = count();
+        else if (a == "--come-back-after") comeBackMs = count();
         else if (a == "--settings") settings = value();
         else if (a == "--download-folder") downloadFolder = value();
         else if (a == "--wav-folder") wavFolder = value();
@@ -158,9 +160,20 @@ int main(int argc, char** argv) {
     std::cout << runner.DevicePath() << std::endl;
     std::cerr << "recorder simulator (" << config.type << ", " << config.recordings.size()
               << " recordings) on " << runner.DevicePath() << "; interrupt to stop\n";
+    uint32_t downForMs = 0;
     while (!g_stop) {
-        platform::WaitForUiWork(200);
+        platform::WaitForUiWork(100);
         platform::DrainUiQueue();
+        if (runner.IsConnected()) {
+            downForMs = 0;
+            continue;
+        }
+        downForMs += 100;
+        if (downForMs >= comeBackMs && runner.ComeBack()) {
+            std::cerr << "link dropped and back on " << runner.DevicePath() << "\n";
+            if (!settings.empty())
+                sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder);
+        }
     }
     runner.Stop();
     return 0;
