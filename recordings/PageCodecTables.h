@@ -1,7 +1,12 @@
 #pragma once
 
 // The fixed code tables of the adaptive page decoder kinds, indexed by a
-// 4-bit or an 8-bit code.
+// 4-bit or an 8-bit code, and the step tables derived from them, indexed by
+// the shift before a code and the code, that the page decoder runs on.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace recordings::codec_tables {
 
@@ -50,5 +55,117 @@ inline constexpr int kKind6Code8Deltas[256] = {
     256,  262,  268,  274,  281,  287,  294,  300,  307,  314,  321,  328,  336,  343,  351,  359,
     367,  375,  383,  392,  400,  409,  418,  427,  436,  446,  456,  466,  476,  486,  496,  507,
 };
+
+// One code at a given shift: the delta it adds and the row (shift after it
+// times the row length) of the next code's entry, so that the shift needs
+// no arithmetic between two lookups.
+struct NibbleStep {
+    int16_t delta;
+    uint16_t next;
+};
+// A whole byte of one channel's codes, low nibble then high nibble.
+struct ByteStep {
+    int16_t low;
+    int16_t high;
+    uint16_t next;
+    uint16_t unused;  // a power-of-two size keeps the lookup one address step
+};
+
+// Deltas of the shifted kinds, given a code and the shift before it.
+struct Kind4Rule {
+    int maxShift;
+    // s1 is clamped after every step to at most 16 bits, so a larger delta
+    // saturates it just as the int16 bound does.
+    static constexpr int Delta(int shift, int code)
+    {
+        return std::clamp((kKind4Deltas[code] - 257) * (1 << shift), -32768, 32767);
+    }
+    static constexpr int Adjust(int code) { return kKind4ShiftAdjust[code]; }
+};
+struct Kind5Rule {
+    int maxShift = 5;
+    static constexpr int Delta(int shift, int code) { return kKind56Deltas[code] * (1 << shift); }
+    static constexpr int Adjust(int code) { return kKind5ShiftAdjust[code]; }
+};
+struct Kind6Rule {
+    int maxShift = 7;
+    static constexpr int Delta(int shift, int code)
+    {
+        return std::clamp(kKind56Deltas[code] * (1 << shift), -8192, 8191);
+    }
+    static constexpr int Adjust(int code) { return kKind6ShiftAdjust[code]; }
+};
+
+template <int Shifts>
+using NibbleTable = std::array<NibbleStep, Shifts * 16>;
+template <int Shifts>
+using ByteTable = std::array<ByteStep, Shifts * 256>;
+
+template <int Shifts, class Rule>
+constexpr NibbleTable<Shifts> MakeNibbleTable(Rule rule)
+{
+    NibbleTable<Shifts> t{};
+    for (int shift = 0; shift < Shifts; ++shift)
+        for (int code = 0; code < 16; ++code) {
+            const int next = std::clamp(shift + Rule::Adjust(code), 0, rule.maxShift);
+            t[shift * 16 + code] = {static_cast<int16_t>(Rule::Delta(shift, code)), static_cast<uint16_t>(next * 16)};
+        }
+    return t;
+}
+
+template <int Shifts, class Rule>
+constexpr ByteTable<Shifts> MakeByteTable(Rule rule)
+{
+    ByteTable<Shifts> t{};
+    for (int shift = 0; shift < Shifts; ++shift)
+        for (int byte = 0; byte < 256; ++byte) {
+            const int lo = byte & 0x0F;
+            const int hi = byte >> 4;
+            const int mid = std::clamp(shift + Rule::Adjust(lo), 0, rule.maxShift);
+            const int next = std::clamp(mid + Rule::Adjust(hi), 0, rule.maxShift);
+            t[shift * 256 + byte] = {static_cast<int16_t>(Rule::Delta(shift, lo)),
+                                     static_cast<int16_t>(Rule::Delta(mid, hi)), static_cast<uint16_t>(next * 256), 0};
+        }
+    return t;
+}
+
+// 4-bit codes, mono: one entry per byte.
+inline constexpr ByteTable<15> kKind4MonoBytes = MakeByteTable<15>(Kind4Rule{14});
+inline constexpr ByteTable<6> kKind5MonoBytes = MakeByteTable<6>(Kind5Rule{});
+inline constexpr ByteTable<8> kKind6MonoBytes = MakeByteTable<8>(Kind6Rule{});
+// 4-bit codes, stereo: one entry per nibble, each channel keeps its own row.
+inline constexpr NibbleTable<11> kKind4StereoNibbles = MakeNibbleTable<11>(Kind4Rule{10});
+inline constexpr NibbleTable<6> kKind5StereoNibbles = MakeNibbleTable<6>(Kind5Rule{});
+inline constexpr NibbleTable<8> kKind6StereoNibbles = MakeNibbleTable<8>(Kind6Rule{});
+
+// Kind 3, 4-bit codes: both steps of a byte (no shift).
+inline constexpr std::array<ByteStep, 256> kKind3Bytes = [] {
+    std::array<ByteStep, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = {static_cast<int16_t>(kKind3Steps[b & 0x0F] - 4097), static_cast<int16_t>(kKind3Steps[b >> 4] - 4097),
+                0, 0};
+    return t;
+}();
+
+// 8-bit codes of kinds 3 and 4: the level less the zero level.
+inline constexpr std::array<int16_t, 256> kCode8Steps = [] {
+    std::array<int16_t, 256> t{};
+    for (int p = 0; p < 256; ++p)
+        t[p] = static_cast<int16_t>(kCode8Levels[p] - kCode8Zero);
+    return t;
+}();
+
+// 8-bit codes of kind 6 at shifts 0..6: 0 and 255 raise the shift by 3,
+// 128 lowers it by 1.
+inline constexpr std::array<NibbleStep, 7 * 256> kKind6Code8Steps = [] {
+    std::array<NibbleStep, 7 * 256> t{};
+    for (int shift = 0; shift < 7; ++shift)
+        for (int p = 0; p < 256; ++p) {
+            const int next = std::clamp(shift + (p == 0 || p == 255 ? 3 : p == 128 ? -1 : 0), 0, 6);
+            t[shift * 256 + p] = {static_cast<int16_t>(kKind6Code8Deltas[p] * (1 << shift)),
+                                  static_cast<uint16_t>(next * 256)};
+        }
+    return t;
+}();
 
 }  // namespace recordings::codec_tables

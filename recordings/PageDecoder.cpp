@@ -3,7 +3,14 @@
 #include "recordings/PageCodecTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CORVANE_DESCRAMBLE_SSE2 1
+#endif
 
 namespace recordings {
 
@@ -25,245 +32,287 @@ static_assert(TableSum(kKind4ShiftAdjust) == 10 && TableSum(kKind5ShiftAdjust) =
               TableSum(kKind6ShiftAdjust) == 3);
 static_assert(TableSum(kCode8Levels) == 2096028 && TableSum(kKind6Code8Deltas) == -96);
 
-constexpr int Clamp15(int v) { return std::clamp(v, -16384, 16383); }
-constexpr int Clamp13(int v) { return std::clamp(v, -8192, 8191); }
-// A left shift of a possibly negative delta, written as the multiplication it means.
-constexpr int Shifted(int delta, int shift) { return delta * (1 << shift); }
-
-// Each plain byte depends on every stored byte before it: the running value
-// starts from the trailer and adds the stored, not the plain, bytes.
-struct Descrambler {
-    uint8_t r;
-    uint8_t Next(uint8_t stored)
-    {
-        const uint8_t plain = stored ^ r;
-        r = static_cast<uint8_t>(r + stored);
-        return plain;
-    }
-};
-
-struct UnityGain {
-    static void Emit16(uint8_t*& out, int v)
-    {
-        v = std::clamp(v, -32768, 32767);
-        out[0] = static_cast<uint8_t>(v);
-        out[1] = static_cast<uint8_t>(v >> 8);
-        out += 2;
-    }
-    static void Emit8(uint8_t*& out, int v) { *out++ = static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-};
-
-struct ScaledGain {
-    double gain;
-    int limit;  // trunc(32768 / gain): the range that survives scaling
-
-    explicit ScaledGain(double g)
-        : gain(g), limit(std::max(1, static_cast<int>(std::min(32768.0 / g, 1073741824.0))))
-    {
-    }
-    void Emit16(uint8_t*& out, int v) const
-    {
-        v = std::clamp(v, -limit, limit - 1);
-        UnityGain::Emit16(out, static_cast<int>(std::trunc(v * gain)));
-    }
-    void Emit8(uint8_t*& out, int v) const
-    {
-        const double scaled = std::clamp(std::trunc((v - 128) * gain) + 128.0, 0.0, 255.0);
-        *out++ = static_cast<uint8_t>(scaled);
-    }
-};
-
-int16_t Word(uint8_t lo, uint8_t hi) { return static_cast<int16_t>(lo | (hi << 8)); }
-
-template <class Gain>
-uint8_t* Decode16(const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+// Saturation is rare on real sound: a predicted branch keeps the clamp off
+// the chain from one sample to the next.
+inline int ClampTo(int v, int lo, int hi)
 {
-    for (std::size_t i = 0; i < kPayloadSize; i += 2) {
-        const uint8_t lo = d.Next(stored[i]);
-        const uint8_t hi = d.Next(stored[i + 1]);
-        g.Emit16(out, Word(lo, hi));
+    if (static_cast<unsigned>(v - lo) > static_cast<unsigned>(hi - lo)) [[unlikely]]
+        v = v < lo ? lo : hi;
+    return v;
+}
+inline int Clamp15(int v) { return ClampTo(v, -16384, 16383); }
+inline int Clamp13(int v) { return ClampTo(v, -8192, 8191); }
+
+inline void Store16(uint8_t* out, int v)
+{
+    const auto s = static_cast<int16_t>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &s, 2);
+    } else {
+        out[0] = static_cast<uint8_t>(s);
+        out[1] = static_cast<uint8_t>(s >> 8);
     }
-    return out;
 }
 
-template <class Gain>
-uint8_t* DecodeRaw8(const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+int16_t Word(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+// plain[i] = stored[i] XOR r, then r += stored[i]: r before byte i is the
+// seed plus the sum of the stored bytes before it, a prefix sum. Returns r
+// after the last byte.
+uint8_t Descramble(const uint8_t* stored, uint8_t* plain, uint8_t r)
 {
-    for (std::size_t i = 0; i < kPayloadSize; ++i)
-        g.Emit8(out, d.Next(stored[i]));
-    return out;
+#if defined(CORVANE_DESCRAMBLE_SSE2)
+    __m128i running = _mm_set1_epi8(static_cast<char>(r));
+    for (std::size_t i = 0; i < kPayloadSize; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + i));
+        __m128i sum = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 2));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 4));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+        const __m128i before = _mm_add_epi8(running, _mm_slli_si128(sum, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plain + i), _mm_xor_si128(v, before));
+        __m128i total = _mm_unpackhi_epi8(sum, sum);
+        total = _mm_shufflehi_epi16(total, 0xFF);
+        running = _mm_add_epi8(running, _mm_unpackhi_epi64(total, total));
+    }
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(running));
+#else
+    for (std::size_t i = 0; i < kPayloadSize; ++i) {
+        plain[i] = stored[i] ^ r;
+        r = static_cast<uint8_t>(r + stored[i]);
+    }
+    return r;
+#endif
 }
 
-struct Channel {
-    int shift = 0;
-    int s1 = 0;
-    int s2 = 0;
-    int s3 = 0;
-};
+// The decoders below write unscaled samples; ApplyGain scales them after.
 
 // 8-bit codes of kinds 3, 4 and 6 to 16-bit PCM.
-template <bool Kind6, int Ch, class Gain>
-uint8_t* DecodeCodes8(const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+template <bool Kind6, int Ch>
+uint8_t* DecodeCodes8(const uint8_t* plain, uint8_t* out)
 {
-    Channel st[Ch];
+    int s1[Ch], s2[Ch];
+    unsigned row[Ch];
     for (int c = 0; c < Ch; ++c) {
-        const uint8_t lo = d.Next(stored[2 * c]);
-        int w = Clamp15(Word(lo, d.Next(stored[2 * c + 1])));
+        int w = Clamp15(Word(plain + 2 * c));
         if constexpr (Kind6) {
             w = Clamp13(w);
-            st[c].shift = 5;
-            st[c].s1 = st[c].s2 = w;
-            g.Emit16(out, 4 * w);
+            row[c] = 5 * 256;
+            s1[c] = s2[c] = w;
+            Store16(out, 4 * w);
         } else {
-            st[c].s1 = w;
-            g.Emit16(out, 2 * w);
+            s1[c] = w;
+            Store16(out, 2 * w);
         }
+        out += 2;
     }
     for (std::size_t i = 2 * Ch; i < kPayloadSize; i += Ch) {
         for (int c = 0; c < Ch; ++c) {
-            const uint8_t p = d.Next(stored[i + c]);
-            Channel& s = st[c];
+            const uint8_t p = plain[i + c];
             if constexpr (Kind6) {
-                const int pred = Clamp13((s.s2 >> 1) + (s.s1 >> 1));
-                const int x = Clamp13(pred + Shifted(kKind6Code8Deltas[p], s.shift));
-                if (p == 0 || p == 255)
-                    s.shift += 3;
-                else if (p == 128)
-                    s.shift -= 1;
-                s.shift = std::clamp(s.shift, 0, 6);
-                s.s2 = s.s1;
-                s.s1 = x;
-                g.Emit16(out, 4 * x);
+                const NibbleStep& e = kKind6Code8Steps[row[c] + p];
+                row[c] = e.next;
+                const int x = Clamp13(Clamp13((s2[c] >> 1) + (s1[c] >> 1)) + e.delta);
+                s2[c] = s1[c];
+                s1[c] = x;
+                Store16(out, 4 * x);
             } else {
-                const int x = Clamp15(s.s1 + kCode8Levels[p] - kCode8Zero);
-                s.s1 = x;
-                g.Emit16(out, 2 * x);
+                s1[c] = Clamp15(s1[c] + kCode8Steps[p]);
+                Store16(out, 2 * s1[c]);
             }
+            out += 2;
         }
     }
     return out;
 }
 
-// 4-bit codes of kind 5 to 8-bit PCM. The shift starts at 0 on every page
-// and channel, like all predictor state.
-template <int Ch, class Gain>
-uint8_t* DecodeKind5Nibbles(const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+// One channel of the 4-bit coding kinds; Step takes the code's delta at the
+// channel's shift and writes the sample.
+struct Kind3Channel {
+    int s1;
+    void Start(int w, int, uint8_t*& out)
+    {
+        s1 = w;
+        Store16(out, 2 * w);
+        out += 2;
+    }
+    void Step(int d, uint8_t*& out)
+    {
+        s1 = Clamp15(s1 + d);
+        Store16(out, 2 * s1);
+        out += 2;
+    }
+};
+
+template <int Ch>
+struct Kind4Channel {
+    int s1;
+    void Start(int w, int, uint8_t*& out)
+    {
+        s1 = w;
+        Store16(out, Ch == 1 ? 2 * w : 4 * Clamp13(w));
+        out += 2;
+    }
+    void Step(int d, uint8_t*& out)
+    {
+        if constexpr (Ch == 1) {
+            s1 = Clamp15(s1 + d);
+            Store16(out, 2 * s1);
+        } else {
+            s1 = Clamp13(s1 + d);
+            Store16(out, 4 * s1);
+        }
+        out += 2;
+    }
+};
+
+struct Kind5Channel {
+    int s1, s2, s3;
+    void Start(int, int p, uint8_t*& out)
+    {
+        s1 = s2 = s3 = p;
+        *out++ = static_cast<uint8_t>(p);
+    }
+    void Step(int d, uint8_t*& out)
+    {
+        const int older = d + ((s3 + 1) >> 1) + ((s2 + 2) >> 2) - s2;
+        const int x = ClampTo((older + s1) + ((s1 + 2) >> 2), 0, 255);
+        s3 = s2;
+        s2 = s1;
+        s1 = x;
+        *out++ = static_cast<uint8_t>(x);
+    }
+};
+
+struct Kind6Channel {
+    int s1, s2, s3;
+    void Start(int w, int, uint8_t*& out)
+    {
+        w = Clamp13(w);
+        s1 = s2 = s3 = w;
+        Store16(out, 4 * w);
+        out += 2;
+    }
+    void Step(int d, uint8_t*& out)
+    {
+        const int older = (s3 >> 1) + (s2 >> 2) - s2;
+        const int x = Clamp13(Clamp13((older + s1) + (s1 >> 2)) + d);
+        s3 = s2;
+        s2 = s1;
+        s1 = x;
+        Store16(out, 4 * x);
+        out += 2;
+    }
+};
+
+// 4-bit codes: mono takes both nibbles of a byte for channel 1 in one
+// lookup, stereo the low nibble for channel 1 and the high one for channel 2.
+// Kind 5 starts a channel from one plain byte, the others from a word.
+template <class Channel, int Ch, bool ByteStart, auto& MonoTable, auto& StereoTable>
+uint8_t* DecodeNibbles(const uint8_t* plain, uint8_t* out, unsigned firstRow)
 {
+    constexpr std::size_t startBytes = ByteStart ? 1 : 2;
     Channel st[Ch];
     for (int c = 0; c < Ch; ++c) {
-        const uint8_t p = d.Next(stored[c]);
-        st[c].s1 = st[c].s2 = st[c].s3 = p;
-        g.Emit8(out, p);
+        const uint8_t* p = plain + startBytes * c;
+        st[c].Start(ByteStart ? 0 : Clamp15(Word(p)), p[0], out);
     }
-    const auto step = [&](Channel& s, int code) {
-        int x = Shifted(kKind56Deltas[code], s.shift) + ((s.s3 + 1) >> 1) + ((s.s2 + 2) >> 2) + ((s.s1 + 2) >> 2) -
-                s.s2 + s.s1;
-        s.shift = std::clamp(s.shift + kKind5ShiftAdjust[code], 0, 5);
-        x = std::clamp(x, 0, 255);
-        s.s3 = s.s2;
-        s.s2 = s.s1;
-        s.s1 = x;
-        g.Emit8(out, x);
-    };
-    for (std::size_t i = Ch; i < kPayloadSize; ++i) {
-        const uint8_t p = d.Next(stored[i]);
-        step(st[0], p & 0x0F);
-        step(st[Ch - 1], p >> 4);
+    if constexpr (Ch == 1) {
+        unsigned row = firstRow * 256;
+        for (std::size_t i = startBytes; i < kPayloadSize; ++i) {
+            const ByteStep& e = MonoTable[row + plain[i]];
+            row = e.next;
+            st[0].Step(e.low, out);
+            st[0].Step(e.high, out);
+        }
+    } else {
+        unsigned row0 = firstRow * 16, row1 = firstRow * 16;
+        for (std::size_t i = 2 * startBytes; i < kPayloadSize; ++i) {
+            const NibbleStep& lo = StereoTable[row0 + (plain[i] & 0x0F)];
+            const NibbleStep& hi = StereoTable[row1 + (plain[i] >> 4)];
+            row0 = lo.next;
+            row1 = hi.next;
+            st[0].Step(lo.delta, out);
+            st[1].Step(hi.delta, out);
+        }
     }
     return out;
 }
 
-// 4-bit codes of kinds 3, 4 and 6 to 16-bit PCM. The shift of kind 4 starts
-// at 0 on every page and channel, like all predictor state.
-template <int Kind, int Ch, class Gain>
-uint8_t* DecodeNibbles16(const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+// Kind 3 has no shift, so no chain of lookups either.
+template <int Ch>
+uint8_t* DecodeKind3Nibbles(const uint8_t* plain, uint8_t* out)
 {
-    Channel st[Ch];
-    for (int c = 0; c < Ch; ++c) {
-        const uint8_t lo = d.Next(stored[2 * c]);
-        int w = Clamp15(Word(lo, d.Next(stored[2 * c + 1])));
-        Channel& s = st[c];
-        if constexpr (Kind == 3) {
-            s.s1 = w;
-            g.Emit16(out, 2 * w);
-        } else if constexpr (Kind == 4) {
-            s.s1 = w;
-            g.Emit16(out, Ch == 1 ? 2 * w : 4 * Clamp13(w));
-        } else {
-            w = Clamp13(w);
-            s.shift = 5;
-            s.s1 = s.s2 = s.s3 = w;
-            g.Emit16(out, 4 * w);
-        }
-    }
-    const auto step = [&](Channel& s, int code) {
-        if constexpr (Kind == 3) {
-            s.s1 = Clamp15(s.s1 + kKind3Steps[code] - 4097);
-            g.Emit16(out, 2 * s.s1);
-        } else if constexpr (Kind == 4) {
-            s.s1 += Shifted(kKind4Deltas[code] - 257, s.shift);
-            s.shift = std::clamp(s.shift + kKind4ShiftAdjust[code], 0, Ch == 1 ? 14 : 10);
-            if constexpr (Ch == 1) {
-                s.s1 = Clamp15(s.s1);
-                g.Emit16(out, 2 * s.s1);
-            } else {
-                s.s1 = Clamp13(s.s1);
-                g.Emit16(out, 4 * s.s1);
-            }
-        } else {
-            const int pred = Clamp13((s.s3 >> 1) + (s.s2 >> 2) + (s.s1 >> 2) - s.s2 + s.s1);
-            const int delta = Clamp13(Shifted(kKind56Deltas[code], s.shift));
-            const int x = Clamp13(pred + delta);
-            s.shift = std::clamp(s.shift + kKind6ShiftAdjust[code], 0, 7);
-            s.s3 = s.s2;
-            s.s2 = s.s1;
-            s.s1 = x;
-            g.Emit16(out, 4 * x);
-        }
-    };
+    Kind3Channel st[Ch];
+    for (int c = 0; c < Ch; ++c)
+        st[c].Start(Clamp15(Word(plain + 2 * c)), 0, out);
     for (std::size_t i = 2 * Ch; i < kPayloadSize; ++i) {
-        const uint8_t p = d.Next(stored[i]);
-        step(st[0], p & 0x0F);
-        step(st[Ch - 1], p >> 4);
+        const ByteStep& e = kKind3Bytes[plain[i]];
+        st[0].Step(e.low, out);
+        st[Ch - 1].Step(e.high, out);
     }
     return out;
 }
 
-template <int Ch, class Gain>
-uint8_t* DecodeBody(const RecordingFormat& f, const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+enum class Output { None, Pcm8, Pcm16 };
+
+struct Body {
+    Output output = Output::None;
+    uint8_t* end = nullptr;
+};
+
+template <int Ch>
+Body DecodeBody(const RecordingFormat& f, const uint8_t* stored, uint8_t r, uint8_t* out, uint8_t& rAfter)
 {
     const DecoderKind k = f.kind;
-    switch (f.bitsPerSample) {
-    case 16:
-        return Decode16(stored, d, out, g);
-    case 8:
-        if (k == DecoderKind::Kind5 || k == DecoderKind::Carrier)
-            return DecodeRaw8(stored, d, out, g);
-        if (k == DecoderKind::Kind3 || k == DecoderKind::Kind4)
-            return DecodeCodes8<false, Ch>(stored, d, out, g);
-        if (k == DecoderKind::Kind6)
-            return DecodeCodes8<true, Ch>(stored, d, out, g);
-        break;
-    case 4:
-        if (k == DecoderKind::Kind5)
-            return DecodeKind5Nibbles<Ch>(stored, d, out, g);
-        if (k == DecoderKind::Kind3)
-            return DecodeNibbles16<3, Ch>(stored, d, out, g);
-        if (k == DecoderKind::Kind4)
-            return DecodeNibbles16<4, Ch>(stored, d, out, g);
-        if (k == DecoderKind::Kind6)
-            return DecodeNibbles16<6, Ch>(stored, d, out, g);
-        break;
-    default:
-        break;
+    const bool raw8 = f.bitsPerSample == 8 && (k == DecoderKind::Kind5 || k == DecoderKind::Carrier);
+    if (f.bitsPerSample == 16 || raw8) {
+        // The plain bytes are the samples.
+        rAfter = Descramble(stored, out, r);
+        return {raw8 ? Output::Pcm8 : Output::Pcm16, out + kPayloadSize};
     }
-    return out;
+    alignas(16) uint8_t plain[kPayloadSize];
+    rAfter = Descramble(stored, plain, r);
+    if (f.bitsPerSample == 8) {
+        if (k == DecoderKind::Kind3 || k == DecoderKind::Kind4)
+            return {Output::Pcm16, DecodeCodes8<false, Ch>(plain, out)};
+        if (k == DecoderKind::Kind6)
+            return {Output::Pcm16, DecodeCodes8<true, Ch>(plain, out)};
+    } else if (f.bitsPerSample == 4) {
+        switch (k) {
+        case DecoderKind::Kind3:
+            return {Output::Pcm16, DecodeKind3Nibbles<Ch>(plain, out)};
+        case DecoderKind::Kind4:
+            return {Output::Pcm16,
+                    DecodeNibbles<Kind4Channel<Ch>, Ch, false, kKind4MonoBytes, kKind4StereoNibbles>(plain, out, 0)};
+        case DecoderKind::Kind5:
+            return {Output::Pcm8,
+                    DecodeNibbles<Kind5Channel, Ch, true, kKind5MonoBytes, kKind5StereoNibbles>(plain, out, 0)};
+        case DecoderKind::Kind6:
+            return {Output::Pcm16,
+                    DecodeNibbles<Kind6Channel, Ch, false, kKind6MonoBytes, kKind6StereoNibbles>(plain, out, 5)};
+        default:
+            break;
+        }
+    }
+    return {Output::None, out};
 }
 
-template <class Gain>
-uint8_t* DecodeAny(const RecordingFormat& f, const uint8_t* stored, Descrambler& d, uint8_t* out, const Gain& g)
+// Scales samples in place: 16-bit values are clamped to the range that
+// survives scaling first, 8-bit ones are scaled around 128.
+void ApplyGain(uint8_t* begin, uint8_t* end, Output output, double gain)
 {
-    return f.channels == 2 ? DecodeBody<2>(f, stored, d, out, g) : DecodeBody<1>(f, stored, d, out, g);
+    if (output == Output::Pcm16) {
+        // trunc(32768 / gain): the range that survives scaling.
+        const int limit = std::max(1, static_cast<int>(std::min(32768.0 / gain, 1073741824.0)));
+        for (uint8_t* p = begin; p + 1 < end; p += 2) {
+            const int v = std::clamp<int>(Word(p), -limit, limit - 1);
+            Store16(p, std::clamp(static_cast<int>(std::trunc(v * gain)), -32768, 32767));
+        }
+    } else if (output == Output::Pcm8) {
+        for (uint8_t* p = begin; p < end; ++p)
+            *p = static_cast<uint8_t>(std::clamp(std::trunc((*p - 128) * gain) + 128.0, 0.0, 255.0));
+    }
 }
 
 }  // namespace
@@ -304,25 +353,30 @@ PageStatus DecodePage(PageBytes page, const RecordingHeader& header, std::span<u
     if (t.sequence != header.expectedSequence)
         status |= page_status::Bad | page_status::SequenceGap;
 
-    Descrambler d{ComputeTrailerXor(page)};
+    const uint8_t seed = ComputeTrailerXor(page);
+    uint8_t r = seed;
     const std::size_t needed = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
     std::size_t written = 0;
     if (needed > 0 && out.size() >= needed) {
         uint8_t* begin = out.data();
+        const Body body = header.format.channels == 2 ? DecodeBody<2>(header.format, page.data(), seed, begin, r)
+                                                      : DecodeBody<1>(header.format, page.data(), seed, begin, r);
         // A gain that cannot scale (0, negative, NaN) is taken as 1.0.
-        const bool unity = header.gain == 1.0 || !(header.gain > 0.0 && std::isfinite(header.gain));
-        uint8_t* end = unity ? DecodeAny(header.format, page.data(), d, begin, UnityGain{})
-                                          : DecodeAny(header.format, page.data(), d, begin, ScaledGain(header.gain));
-        written = static_cast<std::size_t>(end - begin);
+        const double gain = header.gain;
+        if (gain != 1.0 && gain > 0.0 && std::isfinite(gain))
+            ApplyGain(begin, body.end, body.output, gain);
+        written = static_cast<std::size_t>(body.end - begin);
     } else {
+        unsigned sum = 0;
         for (std::size_t i = 0; i < kPayloadSize; ++i)
-            d.Next(page[i]);
+            sum += page[i];
+        r = static_cast<uint8_t>(seed + sum);
     }
 
     unsigned tail = 0;
     for (std::size_t i = 512; i <= 526; ++i)
         tail += page[i];
-    if (static_cast<uint8_t>(d.r + tail) != page[527] || ComputeTrailerSum(page) != page[526])
+    if (static_cast<uint8_t>(r + tail) != page[527] || ComputeTrailerSum(page) != page[526])
         status |= page_status::Bad | page_status::SumsWrong;
 
     outBytes = static_cast<uint16_t>(written);

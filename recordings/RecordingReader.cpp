@@ -203,6 +203,52 @@ RecordingResult RecordingReader::DecodeNextPage(std::span<uint8_t> out, uint16_t
     return RecordingResult::Ok;
 }
 
+RecordingResult RecordingReader::ReadPages(std::span<uint8_t> pages, std::size_t& count, RecordingHeader& header)
+{
+    count = 0;
+    if (!m_file.IsOpen())
+        return RecordingResult::NotOpen;
+    header = m_decoder.GetHeader();
+    const std::size_t most = pages.size() / kPageSize;
+    if (m_isCarrier) {
+        // Inner pages come out of the ring one by one.
+        for (; count < most; ++count) {
+            if (const RecordingResult r = ReadNextPage(); r != RecordingResult::Ok) {
+                if (count == 0)
+                    return r;
+                break;
+            }
+            std::memcpy(pages.data() + count * kPageSize, m_decoder.CurrentPage().data(), kPageSize);
+        }
+    } else if (most > 0) {
+        try {
+            m_file.Seek(m_nextOffset, CFile64::begin);
+            count = m_file.Read(pages.data(), most * kPageSize) / kPageSize;
+        } catch (const CFileException&) {
+            return RecordingResult::ReadFailed;
+        }
+        if (count == 0)
+            return RecordingResult::EndOfData;
+        m_nextOffset += count * kPageSize;
+        m_decoder.SetCurrentPage(PageBytes(pages.data() + (count - 1) * kPageSize, kPageSize));
+    }
+    m_decoder.SetExpectedSequence(header.expectedSequence + static_cast<uint32_t>(count));
+    return RecordingResult::Ok;
+}
+
+RecordingResult RecordingReader::DecodePages(PageBatchDecoder& batch, std::span<uint8_t> pages,
+                                             std::span<uint8_t> out, std::span<PageStatus> statuses,
+                                             std::size_t& count, std::size_t& outBytes)
+{
+    outBytes = 0;
+    RecordingHeader header;
+    const std::size_t most = std::min(pages.size() / kPageSize, statuses.size());
+    if (const RecordingResult r = ReadPages(pages.first(most * kPageSize), count, header); r != RecordingResult::Ok)
+        return r;
+    outBytes = batch.Decode(pages.first(count * kPageSize), header, out, statuses.first(count));
+    return RecordingResult::Ok;
+}
+
 RecordingResult RecordingReader::SeekToPage(int64_t n)
 {
     if (!m_file.IsOpen())

@@ -13,6 +13,7 @@
 
 #include "common/File64.h"
 #include "recordings/Ix2File.h"
+#include "recordings/PageBatchDecoder.h"
 #include "recordings/RingBuffer.h"
 
 namespace recordings {
@@ -47,6 +48,18 @@ public:
     RecordingResult ReadNextPage();
     // ReadNextPage, then decode it and advance the decoder's expected sequence.
     RecordingResult DecodeNextPage(std::span<uint8_t> out, uint16_t& outBytes, PageStatus& status);
+    // Many pages at once, as ReadNextPage would read them one by one: up to
+    // pages.size() / kPageSize whole pages back to back into pages. count is
+    // how many; the decoder's current page becomes the last of them and its
+    // expected sequence moves on by count. header gets the decoder's header
+    // as it stood for the first of them, to decode them with. EndOfData when
+    // no whole page is left.
+    RecordingResult ReadPages(std::span<uint8_t> pages, std::size_t& count, RecordingHeader& header);
+    // ReadPages (at most statuses.size() pages), then decodes them on batch:
+    // page i's PCM at i × DecodedBytesPerPage and its status in statuses[i];
+    // outBytes is the PCM written (0 when out cannot hold it all).
+    RecordingResult DecodePages(PageBatchDecoder& batch, std::span<uint8_t> pages, std::span<uint8_t> out,
+                                std::span<PageStatus> statuses, std::size_t& count, std::size_t& outBytes);
     // Page n of the window (0 = the first audio page); the next read returns it.
     // Refused without a change below 0 or beyond the end of the file.
     RecordingResult SeekToPage(int64_t n);

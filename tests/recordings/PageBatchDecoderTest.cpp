@@ -1,0 +1,256 @@
+#include "recordings/PageBatchDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "recordings/PageDecoder.h"
+#include "recordings/RecordingReader.h"
+#include "tests/recordings/RecordingTestFiles.h"
+#include "tests/recordings/fixtures/PageFixtures.h"
+
+namespace recordings {
+namespace {
+
+struct Pcm {
+    std::vector<uint8_t> bytes;
+    std::vector<PageStatus> statuses;
+};
+
+std::vector<uint8_t> Join(const std::vector<RecordingPage>& pages) { return fixtures::Concatenate(pages); }
+
+Pcm PageByPage(const std::vector<RecordingPage>& pages, RecordingHeader header)
+{
+    Pcm p;
+    uint8_t out[kMaxDecodedBytes];
+    for (const RecordingPage& page : pages) {
+        uint16_t n = 0;
+        p.statuses.push_back(DecodePage(page, header, out, n));
+        p.bytes.insert(p.bytes.end(), out, out + n);
+        ++header.expectedSequence;
+    }
+    return p;
+}
+
+// In batches of batchPages, the last one partial, as a caller walking a file would.
+Pcm Batched(PageBatchDecoder& batch, const std::vector<RecordingPage>& pages, RecordingHeader header,
+            std::size_t batchPages, bool async)
+{
+    const std::vector<uint8_t> stored = Join(pages);
+    const std::size_t per = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
+    Pcm p;
+    p.bytes.resize(pages.size() * per, 0xEE);
+    p.statuses.resize(pages.size(), 0xDEADBEEF);
+    for (std::size_t first = 0; first < pages.size(); first += batchPages) {
+        const std::size_t n = std::min(batchPages, pages.size() - first);
+        const auto in = std::span(stored).subspan(first * kPageSize, n * kPageSize);
+        const auto out = std::span(p.bytes).subspan(first * per, n * per);
+        const auto st = std::span(p.statuses).subspan(first, n);
+        std::size_t bytes = 0;
+        if (async) {
+            batch.Start(in, header, out, st);
+            bytes = batch.Wait();
+        } else {
+            bytes = batch.Decode(in, header, out, st);
+        }
+        EXPECT_EQ(n * per, bytes);
+        header.expectedSequence += static_cast<uint32_t>(n);
+    }
+    return p;
+}
+
+struct FormatCase {
+    uint8_t format;
+    uint8_t model;
+    std::optional<DecoderKind> kind = std::nullopt;
+};
+
+// Every decoding family, mono and stereo.
+const FormatCase kFormats[] = {
+    {0x08, 4},  {0x2B, 225}, {0x04, 37}, {0x25, 101}, {0x04, 31}, {0x04, 4}, {0x26, 102}, {0x04, 6},
+    {0x27, 103}, {0x24, 0, DecoderKind::Kind3}, {0x00, 37}, {0x21, 226}, {0x00, 4}, {0x22, 4}, {0x01, 6},
+    {0x20, 103}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
+};
+
+// Good pages with bad ones among them: random bytes, a flipped payload byte,
+// a page from elsewhere in the recording, an all-zero page.
+std::vector<RecordingPage> WithDamage(std::vector<RecordingPage> pages, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (std::size_t i = 3; i < pages.size(); i += 11) {
+        switch (rng() % 4) {
+        case 0:
+            for (auto& b : pages[i])
+                b = static_cast<uint8_t>(rng());
+            break;
+        case 1:
+            pages[i][rng() % kPayloadSize] ^= 0x40;
+            break;
+        case 2:
+            pages[i] = pages[(i + 5) % pages.size()];
+            break;
+        default:
+            pages[i] = RecordingPage{};
+            break;
+        }
+    }
+    return pages;
+}
+
+TEST(PageBatchDecoder, BatchesEqualPageByPageForEveryKind)
+{
+    PageBatchDecoder pool(4);
+    PageBatchDecoder alone(1);
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " model " << int(c.model));
+        const fixtures::RecordingFixture fx =
+            fixtures::MakeRecordingPages(FormatByte{c.format}, c.model, 150, c.format * 7u + c.model, c.kind);
+        const std::vector<RecordingPage> pages = WithDamage(fx.pages, c.model);
+        const Pcm expected = PageByPage(pages, fx.header);
+        ASSERT_EQ(fx.pcm.size(), expected.bytes.size());
+        std::size_t bad = 0;
+        for (PageStatus s : expected.statuses)
+            bad += s != 0;
+        EXPECT_GE(bad, 10u);
+
+        // 150 = 2 x 64 + 22, and one batch over all the chunks of the pool.
+        for (const std::size_t batchPages : {std::size_t{64}, std::size_t{150}, std::size_t{1}}) {
+            SCOPED_TRACE(batchPages);
+            const Pcm p = Batched(pool, pages, fx.header, batchPages, false);
+            EXPECT_EQ(expected.statuses, p.statuses);
+            EXPECT_EQ(expected.bytes, p.bytes);
+        }
+        const Pcm a = Batched(pool, pages, fx.header, 37, true);
+        EXPECT_EQ(expected.statuses, a.statuses);
+        EXPECT_EQ(expected.bytes, a.bytes);
+        const Pcm s = Batched(alone, pages, fx.header, 100, false);
+        EXPECT_EQ(expected.statuses, s.statuses);
+        EXPECT_EQ(expected.bytes, s.bytes);
+    }
+}
+
+TEST(PageBatchDecoder, RandomPagesUnderAnyHeader)
+{
+    std::mt19937 rng(77);
+    PageBatchDecoder pool(3);
+    using enum DecoderKind;
+    const DecoderKind kinds[] = {Kind3, Kind4, Kind5, Kind6, Carrier};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<RecordingPage> pages(1 + rng() % 300);
+        for (auto& page : pages)
+            for (auto& b : page)
+                b = static_cast<uint8_t>(rng());
+        RecordingHeader header;
+        header.format.bitsPerSample = std::array{4, 8, 16}[rng() % 3];
+        header.format.channels = 1 + static_cast<int>(rng() % 2);
+        header.format.kind = kinds[rng() % std::size(kinds)];
+        header.expectedSequence = rng();
+        if (round % 4 == 0)
+            header.gain = 0.5 + (rng() % 40) / 10.0;
+        const Pcm expected = PageByPage(pages, header);
+        const Pcm p = Batched(pool, pages, header, 128, round % 2 == 0);
+        EXPECT_EQ(expected.statuses, p.statuses);
+        ASSERT_EQ(expected.bytes, p.bytes);
+    }
+}
+
+TEST(PageBatchDecoder, ShortOutputGetsNoPcmButStatuses)
+{
+    const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(FormatByte{0x00}, 6, 40, 2);
+    const std::vector<uint8_t> stored = Join(fx.pages);
+    std::vector<uint8_t> out(40 * 2042 - 1, 0xAA);
+    std::vector<PageStatus> statuses(40, 0xFFFFFFFF);
+    RecordingHeader header = fx.header;
+    header.expectedSequence = 1;  // every page out of sequence
+    PageBatchDecoder pool(2);
+    EXPECT_EQ(0u, pool.Decode(stored, header, out, statuses));
+    EXPECT_EQ(std::vector<uint8_t>(out.size(), 0xAA), out);
+    EXPECT_EQ(PageByPage(fx.pages, header).statuses, statuses);
+}
+
+class PageBatchReaderTest : public ::testing::Test {
+protected:
+    test::TempFolder dir;
+};
+
+TEST_F(PageBatchReaderTest, ReaderBatchesEqualItsPageByPageDecoding)
+{
+    const fixtures::RecordingFixture rec = fixtures::MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 90, 3);
+    std::vector<RecordingPage> pages = rec.pages;
+    pages[20][7] ^= 1;
+    std::vector<uint8_t> seg = fixtures::MakeIx2Segment(pages, 0, pages.size());
+    seg.insert(seg.end(), 300, 0xAB);  // a page still being written
+    const std::string path = dir / "r.001.ix2";
+    test::WriteBytes(path, seg);
+
+    PageBatchDecoder pool(4);
+    CIx2 one, many;
+    RecordingReader byPage(one), byBatch(many);
+    ASSERT_EQ(RecordingResult::Ok, byPage.Open(path));
+    ASSERT_EQ(RecordingResult::Ok, byBatch.Open(path));
+    Pcm expected;
+    uint8_t pcm[kMaxDecodedBytes];
+    uint16_t n = 0;
+    PageStatus status = 0;
+    while (byPage.DecodeNextPage(pcm, n, status) == RecordingResult::Ok) {
+        expected.bytes.insert(expected.bytes.end(), pcm, pcm + n);
+        expected.statuses.push_back(status);
+    }
+    ASSERT_EQ(90u, expected.statuses.size());
+    EXPECT_EQ(page_status::Bad | page_status::SumsWrong, expected.statuses[20]);
+
+    std::vector<uint8_t> buffer(32 * kPageSize);
+    std::vector<uint8_t> out(32 * kMaxDecodedBytes);
+    std::vector<PageStatus> statuses(32);
+    Pcm got;
+    std::size_t count = 0, bytes = 0;
+    RecordingResult r;
+    while ((r = byBatch.DecodePages(pool, buffer, out, statuses, count, bytes)) == RecordingResult::Ok) {
+        EXPECT_EQ(count * 2042, bytes);
+        got.bytes.insert(got.bytes.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes));
+        got.statuses.insert(got.statuses.end(), statuses.begin(), statuses.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    EXPECT_EQ(RecordingResult::EndOfData, r);
+    EXPECT_EQ(expected.statuses, got.statuses);
+    EXPECT_EQ(expected.bytes, got.bytes);
+    EXPECT_EQ(one.GetExpectedSequence(), many.GetExpectedSequence());
+    EXPECT_EQ(one.CurrentPage(), many.CurrentPage());
+
+    // After a seek the batches pick up where page-by-page reading would.
+    ASSERT_EQ(RecordingResult::Ok, byBatch.SeekToPage(85));
+    ASSERT_EQ(RecordingResult::Ok, byBatch.DecodePages(pool, buffer, out, statuses, count, bytes));
+    EXPECT_EQ(5u, count);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 5 * 2042, expected.bytes.end() - 5 * 2042));
+}
+
+TEST_F(PageBatchReaderTest, CarrierBatchesCarryTheInnerPages)
+{
+    const fixtures::RecordingFixture inner = fixtures::MakeRecordingPages(FormatByte::Make(16000, 4, 2), 4, 40, 5);
+    auto carrierSpec = fixtures::SpecFor(FormatByte::Make(8000, 8, 1), 31);
+    const std::vector<RecordingPage> carrier =
+        fixtures::MakeCarrierPages(carrierSpec, fixtures::Concatenate(inner.pages));
+    const std::string path = dir / "c.001.ix2";
+    test::WriteBytes(path, fixtures::MakeIx2Segment(carrier, 0, carrier.size()));
+
+    PageBatchDecoder pool(2);
+    CIx2 decoder;
+    RecordingReader reader(decoder);
+    ASSERT_EQ(RecordingResult::Ok, reader.Open(path));
+    ASSERT_TRUE(reader.IsCarrier());
+    std::vector<uint8_t> buffer(16 * kPageSize), out(16 * kMaxDecodedBytes), pcm;
+    std::vector<PageStatus> statuses(16);
+    std::size_t count = 0, bytes = 0, pages = 0;
+    while (reader.DecodePages(pool, buffer, out, statuses, count, bytes) == RecordingResult::Ok) {
+        pcm.insert(pcm.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes));
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(0u, statuses[i]);
+        pages += count;
+    }
+    EXPECT_EQ(40u, pages);
+    EXPECT_EQ(inner.pcm, pcm);
+}
+
+}  // namespace
+}  // namespace recordings
