@@ -125,8 +125,77 @@ public:
     // --- Recorder identification (MainWindowIdentify.cpp) ---
 
     // --- Recording list and profiles (MainWindowRecordings.cpp) ---
+    void OnListAck();
+    // Each "$V2,MSG,LST" line, the end line included.
+    void OnListEntry();
+    void ResetSummary();
+    class CRecordingListCtrl* RecordingList() const;
+    // The connected recorder's id as shown in control 1145, safe for file names.
+    const std::string& GetRecorderId() const { return m_RecorderId; }
+    int GetRecorderFamily() const { return m_RecorderFamily; }
+    std::string GetFilePrefix() const;
+    std::string GetDownloadFolder() const;
+
+    std::string m_RecorderId;
+    int m_RecorderFamily = 0;
+
+private:
+    void OnListEnd();
+    void SetSummaryRow(const wxString& count, const wxString& ix2, const wxString& wav);
+    int64_t DownloadedPagesOfRow(int row) const;
+    void OnRecordingSelectionChanged(class wxListEvent& event);
+    void OnFilePrefixText(wxCommandEvent& event);
+    void OnFilePrefixUpdate();
+    void OnFilePrefixChanged();
+
+public:
 
     // --- Menus, control state, small recorder commands (MainWindowMenus.cpp) ---
+    bool IsBusy() const;
+    // True unless the user-rights lock is active and refuses a bit of mask.
+    bool IsActionAllowed(uint32_t mask) const;
+    // Stores a changed lock (the password only as its salted hash) and
+    // writes it to the settings; returns 1.
+    int OnSecurityChanged(bool active, uint32_t restrictions, const std::string& passwordHash);
+    void EnableRecorderMenus(class wxMenuBar* menu, bool enable);
+    void UpdateProfileMenu(class wxMenuBar* menu);
+    void ShowIntegrationsEntry(int kind);
+    bool EnableIntegrationsItem(int command, bool enable);
+    void SetV2UMode(bool isV2U, int16_t subType);
+    void OnRecordOn();
+    void OnRecordOff();
+    void OnRecordReply(bool on);
+    void OnRecordOffReply();
+    void OnBusyReply();
+    void OnLedMode(int mode);
+    void OnLedReply();
+    // A "$V2,NAK,HOLD" and the end of the hold poll's wait both pass false.
+    void OnHoldReply(bool acknowledged);
+    void OnRfSwitchModeCommand();
+    void OnRfSwitchMode();
+    void OpenFobSettings();
+    void OpenSwitchingSettings();
+    void ShowLinkInformation();
+    void ToggleCommsLog();
+    // Opens the program folder's document name with the desktop's viewer.
+    void OpenHelpDocument(const std::string& name);
+    void SetBinaryDataExpected(bool on) { m_BinaryDataExpected = on; }
+    bool HasUnexpectedData() const { return m_SnfUnexpectedData; }
+    void ClearUnexpectedData() { m_SnfUnexpectedData = false; }
+    // Only the dual QuickUSB transport takes these; no such transport is
+    // built, so they change nothing yet.
+    void SetLinkDataReadSize(int bytes);
+    void EnableLinkSerialPolling(bool on);
+
+    bool m_RfSwitchModeRequested = false;
+    bool m_BinaryDataExpected = false;
+    int16_t m_V2USubType = 0;
+
+private:
+    void BindMenuCommands();
+    void OnMenuCommand(wxCommandEvent& event);
+
+public:
 
     // --- Downloads (MainWindowDownload*.cpp) ---
 
