@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "recordings/PageBatchDecoder.h"
 #include "recordings/PageDecoder.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -58,9 +60,29 @@ void BM_DecodePage(benchmark::State& state, const BenchFormat& f)
     state.counters["out_bytes_per_page"] = n;
 }
 
+// A block of pages at a time on the pool, as the whole-file passes decode.
+void BM_DecodeBatch(benchmark::State& state, const BenchFormat& f)
+{
+    constexpr uint32_t kPages = 4096;
+    static recordings::PageBatchDecoder pool;
+    const auto fx = recordings::fixtures::MakeRecordingPages(FormatByte{f.format}, f.model, kPages, 1234, f.kind);
+    const std::vector<uint8_t> stored = recordings::fixtures::Concatenate(fx.pages);
+    std::vector<uint8_t> out(kPages * static_cast<std::size_t>(recordings::DecodedBytesPerPage(fx.header.format)));
+    std::vector<recordings::PageStatus> statuses(kPages);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pool.Decode(stored, fx.header, out, statuses));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stored.size()));
+    state.counters["threads"] = pool.GetThreadCount();
+}
+
 const bool kRegistered = [] {
     for (const BenchFormat& f : kFormats)
         benchmark::RegisterBenchmark((std::string("DecodePage/") + f.name).c_str(), BM_DecodePage, f);
+    for (const BenchFormat& f : kFormats)
+        benchmark::RegisterBenchmark((std::string("DecodeBatch/") + f.name).c_str(), BM_DecodeBatch, f)
+            ->UseRealTime();
     return true;
 }();
 

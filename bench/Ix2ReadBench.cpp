@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "recordings/PageBatchDecoder.h"
+#include "recordings/PageDecoder.h"
 #include "recordings/RecordingReader.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -94,9 +96,33 @@ int main(int argc, char** argv)
     double catSeconds = timeCat();
 
     // Pages only, then pages to PCM: the reader's share and the decoder's.
+    // Both read blocks of pages; the PCM pass decodes one block on the pool
+    // while the next is read.
+    constexpr std::size_t kBlockPages = 2048;
+    PageBatchDecoder pool;
+    const std::size_t perPage = static_cast<std::size_t>(DecodedBytesPerPage(seed.header.format));
+    struct Block {
+        std::vector<uint8_t> pages;
+        std::vector<uint8_t> pcm;
+        std::vector<PageStatus> statuses;
+        std::size_t count = 0;
+    };
+    Block blocks[2];
+    for (Block& b : blocks) {
+        b.pages.resize(kBlockPages * kPageSize);
+        b.pcm.resize(kBlockPages * perPage);
+        b.statuses.resize(kBlockPages);
+    }
     const auto pass = [&](bool decode, uint64_t& pages, uint64_t& pcmBytes, uint64_t& badPages, uint64_t& checksum) {
         const auto t = std::chrono::steady_clock::now();
-        uint8_t out[kMaxDecodedBytes];
+        const auto finish = [&](const Block& b, std::size_t bytes) {
+            pages += b.count;
+            pcmBytes += bytes;
+            for (std::size_t i = 0; i < b.count; ++i) {
+                badPages += b.statuses[i] != 0;
+                checksum += b.pcm[i * perPage + perPage / 2];
+            }
+        };
         for (uint64_t s = 0; s < segments; ++s) {
             CIx2 decoder;
             RecordingReader reader(decoder);
@@ -104,20 +130,26 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot open segment %llu\n", static_cast<unsigned long long>(s + 1));
                 break;
             }
-            uint16_t bytes = 0;
-            PageStatus status = 0;
+            RecordingHeader header;
             if (!decode) {
-                while (reader.ReadNextPage() == RecordingResult::Ok) {
-                    ++pages;
-                    checksum += decoder.CurrentPage()[527];
+                while (reader.ReadPages(blocks[0].pages, blocks[0].count, header) == RecordingResult::Ok) {
+                    pages += blocks[0].count;
+                    for (std::size_t i = 0; i < blocks[0].count; ++i)
+                        checksum += blocks[0].pages[i * kPageSize + kPageSize - 1];
                 }
                 continue;
             }
-            while (reader.DecodeNextPage(out, bytes, status) == RecordingResult::Ok) {
-                ++pages;
-                pcmBytes += bytes;
-                badPages += status != 0;
-                checksum += out[bytes / 2];
+            Block* running = nullptr;
+            for (int next = 0;; next ^= 1) {
+                Block& b = blocks[next];
+                const bool more = reader.ReadPages(b.pages, b.count, header) == RecordingResult::Ok;
+                if (running)
+                    finish(*running, pool.Wait());
+                if (!more)
+                    break;
+                pool.Start(std::span(b.pages).first(b.count * kPageSize), header, b.pcm,
+                           std::span(b.statuses).first(b.count));
+                running = &b;
             }
         }
         return Seconds(t);
@@ -132,6 +164,7 @@ int main(int argc, char** argv)
     std::printf("decode: %llu pages, %llu PCM bytes, %llu bad, checksum %llu\n", static_cast<unsigned long long>(pages),
                 static_cast<unsigned long long>(pcmBytes), static_cast<unsigned long long>(badPages),
                 static_cast<unsigned long long>(checksum));
+    std::printf("decoding threads: %u\n", pool.GetThreadCount());
     std::printf("IX2 -> pages %.3f s, cat %.3f s, ratio %.2f\n", pagesSeconds, catSeconds, pagesSeconds / catSeconds);
     std::printf("IX2 -> PCM %.3f s, cat %.3f s, ratio %.2f (target <= 2)\n", readSeconds, catSeconds,
                 readSeconds / catSeconds);
