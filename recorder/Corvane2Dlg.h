@@ -3,12 +3,15 @@
 // log, every device dialog and the session state. Its work is split into
 // files by role (MainWindow*.cpp).
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/icon.h>
 
+#include "links/Serial.h"
+#include "links/SerialNotify.h"
 #include "platform/Clock.h"
 #include "recorder/DeviceKind.h"
 #include "recorder/PendingDialogs.h"
@@ -28,7 +31,7 @@ class CCommsLogDlg;
 class SplashScreen;
 
 
-class CCorvane2Dlg : public wxFrame, public platform::TimerHost {
+class CCorvane2Dlg : public wxFrame, public platform::TimerHost, public ISerialNotifySink {
 public:
     CCorvane2Dlg();
     ~CCorvane2Dlg() override;
@@ -46,13 +49,14 @@ public:
 
     void OnTimerTick(int id) override;
 
-    // Writes one entry to the communications log.
+    // Hands text unchanged to the communications log window.
     void AppendToCommsLog(const wxString& text);
-
+    // Logs " " + string id + "\r\n".
     void LogStringId(int id);
 
     // Link (MainWindowLink.cpp).
-    void CloseLink(bool reconnect);
+    // afterFailure: a write failed.
+    void CloseLink(bool afterFailure);
     bool IsLinkOpen() const;
     void LeaveHighSpeed();
     void SetLinkNotifications(unsigned mask);
@@ -117,12 +121,89 @@ public:
     // (public services first, then the role's own state).
 
     // --- Commands, queues and polling (MainWindowCommands.cpp) ---
+    // The one way out to the device. line ends in "\r\n"; one with a CR,
+    // LF or NUL inside is refused. A failed write is a lost link: the
+    // session is reset, the link closed and opened again 4 s later.
+    bool SendCommand(const std::string& line, bool armReplyTimer);
+    bool SendByte(char c);
+    bool Ping(bool armReplyTimer);
+    void ListRecordings();
+    // Sends line after the send delay; refuses a repeat of the pending line
+    // and anything while a download runs.
+    bool QueueCommand(const std::string& line);
+    void SendPendingCommand();
+    void QueueTimerLine(const std::string& line);
+    void ClearTimerQueue();
+    void SendNextTimerLine();
+    void QueueTransmitterLine(const std::string& line);
+    void ClearTransmitterQueue();
+    void SendNextTransmitterLine();
+    void StartPingTimer();
+    void ResumePolling();
+    void SetLinkTimeouts();
+    void SetReplyEchoSuppressed(bool on);
+    bool IsEchoedReply(const std::string& line) const;
+    void LogText(const std::string& utf8);
+    // Sets the list-failure flag that the speed step-down reads.
+    void LogListFailure(const std::string& text);
+    void PrepareLinkForCommand();
+    // The lost-link path after a failed write.
+    void OnLinkWriteFailed(bool rawByte);
+    void SetStatusText(const wxString& text);
+
+    std::deque<std::string> m_TimerQueue;
+    std::deque<std::string> m_TransmitterQueue;
+    bool m_ListFailed = false;
 
     // --- Receive path and reply dispatch (MainWindowDispatch.cpp) ---
+    // The link's reader notifications, on the user-interface thread.
+    void OnSerialNotify(unsigned msg, int channel, long bytes) override;
+    long OnLinkData(int channel, long count);
+    // TRUE when a handler recognised the line or a device dialog took it.
+    bool DispatchReply(const std::string& line);
+    void RunReplyHandler(int handler, int arg);
+    bool RouteUnmatchedReply(const std::string& line);
+    // Where the device dialogs take their lines and bytes (empty until the
+    // dialogs are built).
+    int PassReplyToDeviceDialog(int kind, const std::string& text);
+    void PassRawToDeviceDialog(int kind, const char* data, size_t length);
+    void PassRfSwitchReply(bool switching, const std::string& line);
+    int ParseT2Reply(int kind);
+    bool SnfExpectsBinaryData() const;
+    bool SnfIsBusy() const;
+    bool PX1QueueEmpty() const;
+    void SnfReadDevice();
+
+    // Set while the rest of an over-long received line is dropped.
+    bool m_LineOverflow = false;
+    bool m_SnfUnexpectedData = false;
 
     // --- Timers and link supervision, link opening (MainWindowLink.cpp) ---
+    void OpenLink();
+    void OnReplyTimeout();
+    void SetLinkBaud(unsigned baud);
+    // 1 when a "$V2,COM" line was queued.
+    int RequestLinkSpeed(int portCode);
+    void OnComReply();
+    void OnHighSpeedReply();
+    // After a listing with errors: a lower speed, or the type request at the
+    // lowest one.
+    void StepDownLinkSpeed();
+    bool IsVirtualLinkPort() const;
+
+    CSerial m_Serial;
+    bool m_SpeedChangePending = false;
+    bool m_LinkSettingsChanged = false;
 
     // --- Recorder identification (MainWindowIdentify.cpp) ---
+    void OnPong();
+    void BeginSession();
+    void RequestType();
+    void OnVersionReply();
+    void OnTypeReply();
+    void OnFlashReply();
+    void OnFreeReply();
+    void OnTimeReply();
 
     // --- Recording list and profiles (MainWindowRecordings.cpp) ---
     void OnListAck();
@@ -147,6 +228,8 @@ private:
     void OnFilePrefixText(wxCommandEvent& event);
     void OnFilePrefixUpdate();
     void OnFilePrefixChanged();
+    // Opens the row's first segment when pages of it are on disk, else shows its name.
+    void ShowRowForPlayback(int row);
 
 public:
 
@@ -198,6 +281,16 @@ private:
 public:
 
     // --- Downloads (MainWindowDownload*.cpp) ---
+    void OnDownloadAck();
+    void OnDownloadNak();
+    void OnDownloadEnd();
+    void OnDownloadCancelled();
+    void FinishRecordingDownload();
+    // Bytes received in block mode while a download step or the preview runs.
+    void OnBlockData(const uint8_t* data, size_t length);
+    // A write failed during a download: keep what is needed to resume.
+    void MarkDownloadInterrupted();
+    void CloseSegmentFiles();
 
     // --- Conversion to WAV (MainWindowConvert.cpp) ---
     // Binds the conversion and enhancement commands; called from OnInitDialog.
@@ -223,7 +316,47 @@ public:
     int m_EnhanceChoice = 0;
     int64_t m_PagesConverted = 0;
 
+    // --- Recorder dialogs' replies (MainWindowRecorderDialogs.cpp) ---
+    void OnPasswordChallenge();
+    void OnPasswordReply(bool accepted);
+    void OnTimerModeOn();
+    void OnTimerModeOff();
+    void OnTimerProgramReply(int step);
+    void OnVoxReply();
+    void OnVoxRefused();
+    void OnCheckReply();
+    void OnFormatReply();
+    void OnBadBlockReply(int part);
+    void OnTestModeReply(bool accepted);
+
     // --- Playback and preview (MainWindowPlayback.cpp) ---
+    struct PlaybackState;  // recorder/MainWindowPlayback.h
+    void SetUpPlayback();
+    bool OpenForPlayback(const std::string& path);
+    void ClosePlayback();
+    void ClearOverview();
+    void OnFileOpen();
+    void OnPlay();
+    void OnPause();
+    void OnStop();
+    void OnWaveformClick();
+    void OnPlaybackTimer();
+    void BuildWavOverview();
+    void BuildIm2Overview();
+    void BuildIx2Overview();
+    PlaybackState* Playback() const { return m_pPlayback; }
+    std::string m_PlaybackPath;
+    std::string m_PlaybackFileText;
+    bool m_PlaybackOpen = false;
+    bool m_OwnPlayer = false;
+    bool m_Playing = false;
+    bool m_TransferRunning = false;
+    bool m_PlaybackLocal = false;
+    uint32_t m_PlaybackLengthMs = 0;
+    PlaybackState* m_pPlayback = nullptr;
+    void OnPreviewAck();
+    void OnPreviewEnd();
+    void OnPreviewCancelled();
 
     // --- Configuration (MainWindowConfig.cpp) ---
 
