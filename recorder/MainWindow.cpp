@@ -26,6 +26,8 @@
 #include "recorder/AboutDlg.h"
 #include "recorder/MainWindowTimers.h"
 #include "recorder/SplashWnd.h"
+#include "recordings/TimeLineView.h"
+#include "recordings/WavSampleButton.h"
 
 using platform::ResString;
 
@@ -75,8 +77,8 @@ void CCorvane2Dlg::CreateControls() {
         m_pPanel = new wxPanel(this);
     }
     // The waveform and time-line views take their places in the template.
-    m_Waveform = new wxPanel(m_pPanel, ids::IDC_WAVEFORM, wxDefaultPosition, wxSize(640, 90), wxBORDER_SUNKEN);
-    m_TimeLine = new wxPanel(m_pPanel, ids::IDC_TIMELINE, wxDefaultPosition, wxSize(640, 24));
+    m_Waveform = new CWAVSampleButton(m_pPanel, ids::IDC_WAVEFORM, wxDefaultPosition, wxSize(640, 90));
+    m_TimeLine = new CTimeLine(m_pPanel, ids::IDC_TIMELINE, wxDefaultPosition, wxSize(640, 24));
     wxXmlResource::Get()->AttachUnknownControl("1073", m_Waveform, m_pPanel);
     wxXmlResource::Get()->AttachUnknownControl("1152", m_TimeLine, m_pPanel);
 
@@ -275,6 +277,7 @@ bool CCorvane2Dlg::OnInitDialog() {
     LoadDeviceProfiles();
     AllocateCompareBuffer();
     UpdateControls();
+    SetUpPlayback();
     UpdatePlayButtons();
     if (m_FilePrefixEdit) m_FilePrefixEdit->ChangeValue(wxString::FromUTF8(m_Settings.filePrefix));
     // 14.

@@ -18,9 +18,8 @@ bool InOpenUnit(double v) { return v > 0.0 && v < 1.0; }
 int CFir::Design(int taps, double low, double high)
 {
     m_taps.clear();
-    m_delay.clear();
+    m_history.clear();
     m_count = 0;
-    m_pos = 0;
     if (taps % 2 == 0)
         ++taps;
     enum class Kind { LowPass, HighPass, BandPass, BandStop } kind;
@@ -40,10 +39,10 @@ int CFir::Design(int taps, double low, double high)
     const auto n = static_cast<std::size_t>(taps);
     try {
         m_taps.assign(n, 0.0);
-        m_delay.assign(2 * n, 0.0);
+        m_history.assign(n - 1, 0.0);
     } catch (const std::bad_alloc&) {
         m_taps.clear();
-        m_delay.clear();
+        m_history.clear();
         return -1;
     }
 
@@ -114,27 +113,45 @@ int CFir::Design(int taps, double low, double high)
     return m_count;
 }
 
-void CFir::ClearDelayLine()
-{
-    std::fill(m_delay.begin(), m_delay.end(), 0.0);
-    m_pos = 0;
-}
+void CFir::ClearDelayLine() { std::fill(m_history.begin(), m_history.end(), 0.0); }
 
 double CFir::Filter(double x)
 {
-    double y = x;
-    if (m_count > 0) {
-        const auto n = static_cast<std::size_t>(m_count);
-        // m_pos counts down, so m_delay[m_pos + i] is x[t - i].
-        m_pos = (m_pos == 0) ? n - 1 : m_pos - 1;
-        m_delay[m_pos] = m_delay[m_pos + n] = x;
-        const double* d = m_delay.data() + m_pos;
-        const double* t = m_taps.data();
-        y = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-            y += t[i] * d[i];
+    double y = 0.0;
+    FilterBlock(&x, &y, 1);
+    return y;
+}
+
+void CFir::FilterBlock(const double* in, double* out, std::size_t count)
+{
+    if (m_count == 0) {
+        for (std::size_t j = 0; j < count; ++j)
+            out[j] = std::clamp(in[j], -32768.0, 32767.0);
+        return;
     }
-    return std::clamp(y, -32768.0, 32767.0);
+    const auto n = static_cast<std::size_t>(m_count);
+    const std::size_t keep = n - 1;
+    m_history.insert(m_history.end(), in, in + count);
+    const double* x = m_history.data() + keep;  // x[j - i] is sample t - i of output j
+    // Taps outside, samples inside: every output still sums its products in
+    // tap order, and the inner loop runs over independent outputs.
+    constexpr std::size_t kChunk = 1024;
+    for (std::size_t from = 0; from < count; from += kChunk) {
+        const std::size_t to = std::min(count, from + kChunk);
+        double* y = out + from;
+        const std::size_t m = to - from;
+        for (std::size_t j = 0; j < m; ++j)
+            y[j] = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = m_taps[i];
+            const double* xs = x + from - i;
+            for (std::size_t j = 0; j < m; ++j)
+                y[j] += t * xs[j];
+        }
+        for (std::size_t j = 0; j < m; ++j)
+            y[j] = std::clamp(y[j], -32768.0, 32767.0);
+    }
+    m_history.erase(m_history.begin(), m_history.end() - static_cast<std::ptrdiff_t>(keep));
 }
 
 }  // namespace recordings

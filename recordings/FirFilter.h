@@ -25,6 +25,8 @@ public:
 
     // One sample in, one out, clamped to -32768..32767.
     double Filter(double x);
+    // Filter for each of count samples in turn, with the same results.
+    void FilterBlock(const double* in, double* out, std::size_t count);
     void ClearDelayLine();
 
     int GetTapCount() const { return m_count; }
@@ -32,10 +34,9 @@ public:
 
 private:
     std::vector<double> m_taps;
-    // Each sample is stored twice, n apart, so the last n samples always lie
-    // side by side from m_pos.
-    std::vector<double> m_delay;
-    std::size_t m_pos = 0;
+    // The last n - 1 samples, oldest first; a block is appended behind them
+    // while it is filtered.
+    std::vector<double> m_history;
     int m_count = 0;
 };
 

@@ -139,6 +139,11 @@ EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outpu
     std::vector<uint8_t> in(kEnhanceBlockSamples * 2);
     std::vector<uint8_t> out(kEnhanceBlockSamples * 2);
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * 2;
+    std::vector<double> samples[2], filtered[2];
+    for (int ch = 0; ch < channels; ++ch) {
+        samples[ch].resize(kEnhanceBlockSamples);
+        filtered[ch].resize(kEnhanceBlockSamples);
+    }
     try {
         for (;;) {
             uint32_t got = 0;
@@ -150,21 +155,31 @@ EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outpu
             got -= static_cast<uint32_t>(got % frameBytes);
             if (got == 0)
                 break;
-            for (std::size_t pos = 0; pos < got; pos += frameBytes) {
+            const std::size_t frames = got / frameBytes;
+            for (int ch = 0; ch < channels; ++ch) {
+                double* x = samples[ch].data();
+                for (std::size_t f = 0; f < frames; ++f) {
+                    const std::size_t at = f * frameBytes + static_cast<std::size_t>(ch) * 2;
+                    x[f] = static_cast<int16_t>(in[at] | (in[at + 1] << 8));
+                }
+                if (setting->filter)
+                    filters[ch].FilterBlock(x, filtered[ch].data(), frames);
+                else
+                    std::copy(x, x + frames, filtered[ch].data());
+            }
+            for (std::size_t f = 0; f < frames; ++f) {
                 double y[2];
                 for (int ch = 0; ch < channels; ++ch) {
-                    const std::size_t at = pos + static_cast<std::size_t>(ch) * 2;
-                    const auto sample = static_cast<int16_t>(in[at] | (in[at + 1] << 8));
-                    y[ch] = setting->filter ? filters[ch].Filter(sample) : sample;
+                    y[ch] = filtered[ch][f];
                     if (setting->levelControl)
                         level.Track(ch, y[ch]);
                 }
-                const double gain = level.Gain();
+                const double gain = setting->levelControl ? level.Gain() : 1.0;
                 for (int ch = 0; ch < channels; ++ch) {
                     double v = setting->levelControl ? level.Apply(ch, y[ch], gain) : y[ch];
                     v = std::clamp(v, -32768.0, 32767.0);
                     const auto s = static_cast<uint16_t>(static_cast<int16_t>(v));
-                    const std::size_t at = pos + static_cast<std::size_t>(ch) * 2;
+                    const std::size_t at = f * frameBytes + static_cast<std::size_t>(ch) * 2;
                     out[at] = static_cast<uint8_t>(s & 0xFF);
                     out[at + 1] = static_cast<uint8_t>(s >> 8);
                 }

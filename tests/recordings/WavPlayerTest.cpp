@@ -21,8 +21,9 @@ std::vector<uint8_t> WavFile(const std::vector<uint8_t>& data, WaveFormat format
 {
     const WaveHeaderBytes h = BuildWaveHeader(format, static_cast<uint32_t>(data.size() + 36),
                                               static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> file(h.begin(), h.end());
-    file.insert(file.end(), data.begin(), data.end());
+    std::vector<uint8_t> file(h.size() + data.size());
+    std::copy(h.begin(), h.end(), file.begin());
+    std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(h.size()));
     return file;
 }
 

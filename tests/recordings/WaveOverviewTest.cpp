@@ -75,8 +75,9 @@ TEST(WaveOverviewTest, WavFilesGetOnePointPerFrameUpTo300)
                 data.push_back(static_cast<uint8_t>(s));
         const WaveHeaderBytes h = BuildWaveHeader(f, static_cast<uint32_t>(data.size() + 36),
                                                   static_cast<uint32_t>(data.size()));
-        std::vector<uint8_t> file(h.begin(), h.end());
-        file.insert(file.end(), data.begin(), data.end());
+        std::vector<uint8_t> file(h.size() + data.size());
+        std::copy(h.begin(), h.end(), file.begin());
+        std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(h.size()));
         WriteBytes(dir / name, file);
         return dir / name;
     };
