@@ -53,6 +53,31 @@ constexpr int IDC_TIMELINE = 1152;
 constexpr int IDC_VERSION_TEXT = 1062;
 constexpr int IDC_WEB_LINK = 1208;
 
+// Configuration dialog controls
+constexpr int IDC_CFG_DOWNLOAD_FOLDER = 1013;
+constexpr int IDC_CFG_DECRYPT_FOLDER = 1014;
+constexpr int IDC_CFG_LINK_KIND = 1058;
+constexpr int IDC_CFG_BROWSE_DOWNLOAD = 1059;
+constexpr int IDC_CFG_BROWSE_DECRYPT = 1060;
+constexpr int IDC_CFG_AUTO_DECRYPT = 1086;
+constexpr int IDC_CFG_WAVE_CUT_TIME = 1096;
+constexpr int IDC_CFG_WAVE_CUT_SIZE = 1097;
+constexpr int IDC_CFG_CUT_BY_TIME = 1099;
+constexpr int IDC_CFG_CUT_BY_SIZE = 1100;
+constexpr int IDC_CFG_IM2_CUT = 1101;
+constexpr int IDC_CFG_LINK_LABEL = 1128;
+constexpr int IDC_CFG_WAVE_GROUP = 1169;
+constexpr int IDC_CFG_BROWSE_PROFILE = 1191;
+constexpr int IDC_CFG_PROFILE_FILE = 1192;
+constexpr int IDC_CFG_USE_PROFILE = 1193;
+constexpr int IDC_CFG_LINK_CHOICE = 1220;
+constexpr int IDC_CFG_ACCELERATION = 1221;
+constexpr int IDC_CFG_HIGH_SPEED = 1222;
+constexpr int IDC_CFG_LINK_HINT = 1223;
+constexpr int IDC_CFG_IM2_CUT_SIZE = 1224;
+constexpr int IDC_CFG_ACCEL_LOW = 1338;
+constexpr int IDC_CFG_ACCEL_HIGH = 1339;
+
 // Main menu commands. wx menu ids stop at 32767, so a command of 32768 and
 // above is known to wx (and named in the XRC menus) by its id less 32768.
 constexpr int MenuId(int command) { return command >= 32768 ? command - 32768 : command; }

@@ -1,6 +1,7 @@
 #include "platform/Prompt.h"
 
 #include <atomic>
+#include <utility>
 
 namespace platform {
 
@@ -85,6 +86,19 @@ std::optional<std::string> ScriptedPrompt::ChooseFolder(const std::string& title
                                                         const std::string& initial) {
     m_history.push_back({Asked::Folder, title, initial, 0});
     return NextPath();
+}
+
+void ScriptedPrompt::QueueDialog(std::function<int()> step) {
+    m_dialogSteps.push_back(std::move(step));
+}
+
+int ScriptedPrompt::RunDialog(const std::string& title, const std::function<int()>& /*show*/) {
+    m_history.push_back({Asked::Dialog, title, {}, 0});
+    if (m_dialogSteps.empty())
+        return IDCANCEL;
+    std::function<int()> step = std::move(m_dialogSteps.front());
+    m_dialogSteps.erase(m_dialogSteps.begin());
+    return step ? step() : IDCANCEL;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes, modal questions and file or folder choosers behind one
 // service, so that tests can answer them from a script.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     virtual std::optional<std::string> ChooseOpenFile(const FileChoice& c) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const FileChoice& c) = 0;
     virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initial) = 0;
+    // A modal window of the program's own (an options dialog): `show` runs
+    // it and returns its ID* answer. Scripted prompts answer without it.
+    virtual int RunDialog(const std::string& /*title*/, const std::function<int()>& show) { return show(); }
 };
 
 // The installed prompt service. The program installs the wx one; until then
@@ -55,7 +59,7 @@ inline int ShowMessage(const std::string& text, const std::string& caption, unsi
 class ScriptedPrompt : public Prompt {
 public:
     struct Asked {
-        enum Kind { Message, MessageWithCheck, OpenFile, SaveFile, Folder } kind;
+        enum Kind { Message, MessageWithCheck, OpenFile, SaveFile, Folder, Dialog } kind;
         std::string text;     // message text or chooser title
         std::string caption;  // message caption, filter, or a folder chooser's initial folder
         unsigned style = 0;
@@ -66,6 +70,10 @@ public:
     // and chooser paths are queued separately.
     void QueueAnswer(int id, bool checked = false);
     void QueuePath(std::optional<std::string> path);
+    // A dialog is never shown: a queued step runs in its place (it may
+    // drive the dialog's window) and gives the answer; with none queued
+    // the answer is IDCANCEL.
+    void QueueDialog(std::function<int()> step);
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
     int MessageBoxWithCheck(const std::string& text, const std::string& caption, unsigned style,
@@ -73,6 +81,7 @@ public:
     std::optional<std::string> ChooseOpenFile(const FileChoice& c) override;
     std::optional<std::string> ChooseSaveFile(const FileChoice& c) override;
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initial) override;
+    int RunDialog(const std::string& title, const std::function<int()>& show) override;
 
     const std::vector<Asked>& History() const { return m_history; }
     void ClearHistory() { m_history.clear(); }
@@ -82,6 +91,7 @@ private:
 
     std::vector<std::pair<int, bool>> m_answers;
     std::vector<std::optional<std::string>> m_paths;
+    std::vector<std::function<int()>> m_dialogSteps;
     std::vector<Asked> m_history;
 };
 

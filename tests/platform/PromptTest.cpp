@@ -74,3 +74,21 @@ TEST(Prompt, InstalledServiceAndDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptedPrompt, DialogsRunTheirQueuedStepsAndOtherwiseCancel) {
+    platform::ScriptedPrompt p;
+    int shown = 0;
+    auto show = [&] { ++shown; return platform::IDOK; };
+    EXPECT_EQ(p.RunDialog("Options", show), platform::IDCANCEL);
+    p.QueueDialog([] { return platform::IDOK; });
+    EXPECT_EQ(p.RunDialog("Options", show), platform::IDOK);
+    EXPECT_EQ(p.RunDialog("Options", show), platform::IDCANCEL);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(p.History().size(), 3u);
+    EXPECT_EQ(p.History()[0].kind, platform::ScriptedPrompt::Asked::Dialog);
+    EXPECT_EQ(p.History()[0].text, "Options");
+}
+
+}  // namespace

@@ -65,8 +65,9 @@ TEST_F(MainWindowTest, FirstStartAsksForTheProfileFileOnceThenRunsTheConfigurati
     EXPECT_EQ(Prompt().History().front().text, platform::LoadResString(37712));
     // The cancelled question is not asked again.
     EXPECT_EQ(platform::GetProfileString("Options", "ProfileIni", "NOINIT"), "");
-    // No folders and no link: the configuration follows.
-    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message), 1);
+    // No folders and no link: the configuration dialog follows.
+    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Dialog), 1);
+    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message), 0);
     EXPECT_EQ(wnd->Settings().downloadFolder, root + "/docs");
     // The link opening starts 4 s after the window is shown.
     EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
