@@ -103,7 +103,7 @@ int CCorvane2Dlg::OnSecurityChanged(bool active, uint32_t restrictions, const st
     return 1;
 }
 
-bool CCorvane2Dlg::IsBusy() const { return m_Recording || m_DownloadRunning; }
+bool CCorvane2Dlg::IsBusy() const { return m_Recording || m_DownloadRunning || m_TransferRunning; }
 
 void CCorvane2Dlg::UpdateControls() {
     recorder::ControlInputs in;
@@ -116,6 +116,7 @@ void CCorvane2Dlg::UpdateControls() {
     in.rowSelected = m_RecordingList && m_RecordingList->GetSelectedItemCount() > 0;
     in.downloadRunning = m_DownloadRunning;
     in.recording = m_Recording;
+    in.localFileOpen = m_PlaybackLocal;
     in.deviceKind = m_DeviceKind;
     in.lockActive = m_Settings.active != 0;
     in.restrictions = static_cast<uint32_t>(m_Settings.config);

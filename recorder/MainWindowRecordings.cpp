@@ -149,19 +149,32 @@ void CCorvane2Dlg::OnRecordingSelectionChanged(wxListEvent& event) {
     const bool enable = count > 0 && mayPlay;
     if (m_Waveform) m_Waveform->Enable(enable);
     if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(ids::ID_DOWNLOAD)) bar->Enable(ids::ID_DOWNLOAD, enable);
-    if (count == 0 && m_PlaybackFile) m_PlaybackFile->ChangeValue(wxString());
+    if (count == 0) ClosePlayback();
     SetSummaryRow(first, Utf8("IX2: " + recorder::FormatMegabytes(list->GetSelectedIx2Size()) + " MB"),
                   Utf8("WAV: " + recorder::FormatMegabytes(list->GetSelectedWaveSize()) + " MB"));
 
-    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && mayPlay && !m_DownloadRunning) {
-        const RecordingEntry* e = list->GetRecording(static_cast<int>(event.GetIndex()));
-        if (e && e->pagesDownloaded == 0 && !m_RecorderId.empty() && m_PlaybackFile) {
-            const recorder::RecordingFileNames names = recorder::BuildRecordingFileNames(
-                m_Settings.downloadFolder, m_Settings.decryptFolder, GetFilePrefix(), m_RecorderId, e->number);
-            m_PlaybackFile->ChangeValue(Utf8(names.base + ".001.ix2"));
-        }
-    }
+    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && mayPlay && !m_DownloadRunning)
+        ShowRowForPlayback(static_cast<int>(event.GetIndex()));
     if (m_PlaybackFile) m_PlaybackFile->SetToolTip(m_PlaybackFile->GetValue());
+}
+
+void CCorvane2Dlg::ShowRowForPlayback(int row) {
+    const RecordingEntry* e = RecordingList() ? RecordingList()->GetRecording(row) : nullptr;
+    if (!e || m_RecorderId.empty()) return;
+    const recorder::RecordingFileNames names = recorder::BuildRecordingFileNames(
+        m_Settings.downloadFolder, m_Settings.decryptFolder, GetFilePrefix(), m_RecorderId, e->number);
+    const std::string segment = names.base + ".001.ix2";
+    if (e->pagesDownloaded > 0) {
+        if (segment != m_PlaybackPath) {
+            ClosePlayback();
+            OpenForPlayback(segment);
+        }
+        return;
+    }
+    ClosePlayback();
+    ClearOverview();
+    m_PlaybackFileText = segment;
+    if (m_PlaybackFile) m_PlaybackFile->ChangeValue(Utf8(segment));
 }
 
 void CCorvane2Dlg::OnFilePrefixText(wxCommandEvent& event) {
@@ -190,6 +203,8 @@ void CCorvane2Dlg::OnFilePrefixChanged() {
         const bool complete = done != 0 && done == e->pages;
         list->SetItemState(row, complete ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
+    const long first = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (first >= 0) ShowRowForPlayback(static_cast<int>(first));
 }
 
 std::string CCorvane2Dlg::GetFilePrefix() const {
