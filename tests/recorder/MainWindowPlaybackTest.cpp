@@ -54,8 +54,11 @@ protected:
     }
     void TearDown() override {
         if (wnd) {
+            // Off the display at once; the frame itself goes on the next idle.
+            wnd->Hide();
             wnd->Close(true);
             testsupport::PumpEvents();
+            if (wxTheApp) wxTheApp->ProcessIdle();
         }
     }
     CWAVSampleButton* Waveform() const {
