@@ -278,6 +278,7 @@ bool CCorvane2Dlg::OnInitDialog() {
     AllocateCompareBuffer();
     UpdateControls();
     SetUpPlayback();
+    SetUpConversion();
     UpdatePlayButtons();
     if (m_FilePrefixEdit) m_FilePrefixEdit->ChangeValue(wxString::FromUTF8(m_Settings.filePrefix));
     // 14.
