@@ -2,6 +2,7 @@
 // The communications log window: a modeless, resizable window that shows
 // what the program sends and receives, and copies every entry with a time
 // stamp into the day's log file.
+#include "language/ids.h"
 #include <functional>
 #include <string>
 
@@ -19,7 +20,7 @@ class CCommsLogDlg : public wxDialog, public platform::TimerHost {
 public:
     static constexpr int IDD = 140;
     static constexpr int IDC_LOG_EDIT = 1060;
-    static constexpr int ID_SHOW_COMMS_LOG = 32774;
+    static constexpr int ID_SHOW_COMMS_LOG = ids::ID_SHOW_COMMS_LOG;
     static constexpr int IDI_COMMS_LOG = 144;
     static constexpr uint32_t IDS_APP_NAME = 146;
     static constexpr uint32_t IDS_NO_LOG_YET = 37974;
