@@ -4,6 +4,7 @@
 // files by role (MainWindow*.cpp).
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,23 @@ public:
     void OnFlashReply();
     void OnFreeReply();
     void OnTimeReply();
+    void RequestFlash();
+    void RequestFree();
+    void RequestTime();
+
+    std::string m_FirmwareText;     // the version reply from its 12th character
+    std::string m_MemoryText;       // shown by the memory information box
+    uint32_t m_TotalEraseBlocks = 0;
+    bool m_ClockCheckDue = false;
+    bool m_VoxQueryPending = false;
+    bool m_VoxSupported = false;
+    bool m_HandlingFirstPong = false;
+    // What the type reply says the recorder records with.
+    struct RecorderFormat {
+        std::string profileName;    // V2U recorders name a profile
+        int32_t sampleRate = 0;
+        int bits = 0, channels = 0, gain = 0;
+    } m_RecorderFormat;
 
     // --- Recording list and profiles (MainWindowRecordings.cpp) ---
     void OnListAck();
@@ -291,6 +309,26 @@ public:
     // A write failed during a download: keep what is needed to resume.
     void MarkDownloadInterrupted();
     void CloseSegmentFiles();
+    // Timers 10, 12, 13 and 17; false for any other id.
+    bool OnDownloadTimer(int id);
+    // Button 1020, menu 32808 and a double-click in the recording list.
+    void OnDownload();
+    void OnDownloadMenu();
+    void OnRecordingListDoubleClick();
+    // After the VOX reply that ends the identification chain.
+    void CheckInterruptedDownload();
+    void ClearInterruptedDownload();
+    void OpenDownloadedRecording(const std::string& recorderId, uint32_t number);
+    void OpenRecordingOfRow(int row);
+    bool IsDownloadInterrupted() const;
+    const std::string& InterruptedRecorderId() const;
+    // Text 1061 while a download runs.
+    std::string RemainingTimeText() const;
+
+    struct DownloadState;  // recorder/MainWindowDownload.cpp
+    std::shared_ptr<DownloadState> m_pDownload;
+    DownloadState& Download();
+    bool m_DownloadEventsBound = false;
 
     // --- Conversion to WAV (MainWindowConvert.cpp) ---
     // Binds the conversion and enhancement commands; called from OnInitDialog.

@@ -233,6 +233,16 @@ bool DownloadEngine::OpenSegmentFiles() {
 
 void DownloadEngine::CloseSegmentFiles() { m_Files.Close(); }
 
+void DownloadEngine::OnLinkLost() {
+    KillDownloadTimers();
+    m_CancelTries = 0;
+    m_Files.TruncateToWholePages();
+    m_Files.Close();
+    m_RowBeingDownloaded = -1;
+    m_NextSelectedRow = 0;
+    m_UnattendedResume = false;
+}
+
 bool DownloadEngine::WriteBlockPages(bool allGood, uint32_t pages, bool afterWatchdog) {
     using namespace ReceiveMode;
     const uint16_t s = m_ReceiveMode & ~BlockMode;

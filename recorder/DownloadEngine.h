@@ -163,7 +163,9 @@ public:
     void ClearInterruptedDownload() { m_Interrupted.Clear(); }
     // The session with the recorder was reset.
     void ResetSession();
-    // The link failed under a running download.
+    // The link failed under a running download: its timers stop and its
+    // files keep whole pages only.
+    void OnLinkLost();
     void CloseSegmentFiles();
 
     // Bluetooth bridge: every block is checked for a repeat.

@@ -89,7 +89,7 @@ void CCorvane2Dlg::OnTimerTick(int id) {
             OnPlaybackTimer();
             break;
         default:
-            clock.KillTimer(this, id);
+            if (!OnDownloadTimer(id)) clock.KillTimer(this, id);
             break;
     }
 }
