@@ -307,6 +307,10 @@ void CCorvane2Dlg::ResetSession() {
     m_DeviceKind = DeviceNone;
     m_PendingCommand.clear();
     m_PingArmed = false;
+    m_ClockCheckDue = m_VoxQueryPending = m_VoxSupported = false;
+    m_FirmwareText.clear();
+    m_MemoryText.clear();
+    m_TotalEraseBlocks = 0;
 
     if (IsLinkOpen() && m_HighSpeed) LeaveHighSpeed();
     m_HighSpeed = false;

@@ -88,6 +88,12 @@ void CCorvane2Dlg::OnTimerTick(int id) {
         case TimerPlayback:
             OnPlaybackTimer();
             break;
+        case TimerVox:
+            OnVoxRefused();
+            break;
+        case TimerHoldPoll:
+            OnHoldReply(false);
+            break;
         default:
             if (!OnDownloadTimer(id)) clock.KillTimer(this, id);
             break;

@@ -10,6 +10,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "language/ids.h"
+#include "platform/Format.h"
 #include "platform/OpenDocument.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
@@ -56,7 +57,7 @@ wxMenuItem* SubmenuItemByLabel(wxMenu* menu, const wxString& label) {
 
 void CCorvane2Dlg::BindMenuCommands() {
     static const int commands[] = {32816, 32817, 32818, 32831, 32786, 32774, 57666, 32850, 32851, 32852,
-                                   32853, 32854, 32823, 32829, 32841};
+                                   32853, 32854, 32823, 32829, 32841, 32781, 32782, 32811};
     for (int command : commands) Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, ids::MenuId(command));
     for (int button : {ids::IDC_RECORD_ON, ids::IDC_RECORD_OFF})
         Bind(wxEVT_BUTTON, &CCorvane2Dlg::OnMenuCommand, this, button);
@@ -71,6 +72,17 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
         case 32816: case 32817: case 32818: OnLedMode(command - 32815); break;
         case 32831: OnRfSwitchModeCommand(); break;
         case 32786: ShowLinkInformation(); break;
+        case 32781:
+            platform::ShowMessage(platform::StrPrintf("    %s: %s \r\n\r\n%s: %s, %s", LoadResString(37870).c_str(),
+                                                      GetField(m_FirmwareText, 0).c_str(), LoadResString(37871).c_str(),
+                                                      GetField(m_FirmwareText, 1).c_str(),
+                                                      GetField(m_FirmwareText, 2).c_str()),
+                                  LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
+            break;
+        case 32782:
+            platform::ShowMessage(m_MemoryText, LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
+            break;
+        case 32811: ListRecordings(); break;
         case 32774: ToggleCommsLog(); break;
         case 57666: OpenHelpDocument(LoadResString(kIdsHelpMain)); break;
         case 32850: case 32851: case 32852: case 32853: case 32854:
@@ -118,6 +130,7 @@ void CCorvane2Dlg::UpdateControls() {
     in.recording = m_Recording;
     in.localFileOpen = m_PlaybackLocal;
     in.deviceKind = m_DeviceKind;
+    in.voxSupported = m_VoxSupported;
     in.lockActive = m_Settings.active != 0;
     in.restrictions = static_cast<uint32_t>(m_Settings.config);
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -135,9 +136,23 @@ private:
     std::string m_raw;
 };
 
+// A recorder with no recordings: enough to walk the identification chain.
 std::string AnswerPings(const std::string& line) {
     if (line == "$V2,PING") return "$V2,PONG,0,1,V3+\r";
     if (line == "$V2,VER") return "$V2,ACK,VER,V3 0.018,20100301,1200\r";
+    if (line == "$V2,LST") return "$V2,ACK,LST,V3-00001,0\r$V2,MSG,LST,END\r";
+    if (line == "$V2,TYP") return "$V2,ACK,TYP,8000,8,1,OFF,1\r";
+    if (line == "$V2,FLASH") return "$V2,ACK,FLASH,0,DC,EC\r";
+    if (line == "$V2,FREE") return "$V2,ACK,FREE,1000,2000\r";
+    if (line == "$V2,TIME") {
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        char buf[64];
+        std::strftime(buf, sizeof buf, "$V2,ACK,TIME,%Y%m%d,%H%M%S\r", &t);
+        return buf;
+    }
+    if (line == "$V2,VOX") return "$V2,NAK,VOX\r";
     return {};
 }
 
@@ -177,12 +192,19 @@ protected:
         testsupport::PumpEvents(1);
         return pred();
     }
-    // Opens the link and waits for the first PONG to be dispatched.
+    // Opens the link and waits for the first PONG to be dispatched and the
+    // identification chain to end.
     void OpenAndAnswer() {
         Start();
         Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
         ASSERT_TRUE(wnd->IsLinkOpen());
         ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(wnd->m_ChainComplete && !wnd->m_VoxQueryPending) && std::chrono::steady_clock::now() < end) {
+            Clock().Advance(20, [] { testsupport::PumpEvents(1); });
+            PumpUntil([&] { return false; }, 5);
+        }
+        ASSERT_TRUE(wnd->m_ChainComplete && !wnd->m_VoxQueryPending);
     }
     // The log window shows its lines ended by LF alone.
     std::string Log() const {
@@ -247,9 +269,9 @@ TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
     OpenAndAnswer();
     ASSERT_TRUE(wnd->SendCommand("$V2,VER\r\n", true));
     EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerReply));
-    ASSERT_TRUE(PumpUntil([&] { return Logged(">> $V2,ACK,VER,V3 0.018,20100301,1200\r\n"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    EXPECT_TRUE(Logged(">> $V2,ACK,VER,V3 0.018,20100301,1200\r\n"));
     EXPECT_TRUE(Logged("<< $V2,VER\r\n"));
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerReply));
 
     ASSERT_TRUE(wnd->SendCommand("$V2,PIN,4711\r\n", false));
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PIN,4711") == 1; }));
@@ -340,7 +362,14 @@ TEST_F(MainWindowLinkTest, LostPeerClosesTheLinkAndReconnectsWhenItIsBack) {
 }
 
 TEST_F(MainWindowLinkTest, GarbageNeverBreaksTheReceivePath) {
-    OpenAndAnswer();
+    // Before a session every chunk without a recognised line is answered with 'c'.
+    peer.SetAnswer({});
+    Start();
+    Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
+    ASSERT_TRUE(wnd->IsLinkOpen());
+    peer.Send("\x01\x02 noise without a line end");
+    ASSERT_TRUE(PumpUntil([&] { return peer.Raw().find('c') != std::string::npos; }));
+    peer.SetAnswer(AnswerPings);
     std::mt19937 rng(424242);
     const std::vector<std::string> malformed = {
         "$V2,ACK,COM,abc\r", "$V2,ACK,COM,-5\r",        "$V2,ACK,COM\r",      "$V2,ACK,HSP,ON\r",
@@ -369,8 +398,6 @@ TEST_F(MainWindowLinkTest, GarbageNeverBreaksTheReceivePath) {
         testsupport::PumpEvents();
         EXPECT_LE(wnd->m_LineBuffer.size(), 2 * 4096u);
     }
-    // Every chunk without a recognised line was answered with 'c' before a session.
-    EXPECT_NE(peer.Raw().find('c'), std::string::npos);
     EXPECT_TRUE(Logged(platform::LoadResString(39102).substr(0, 20)));
     ASSERT_TRUE(wnd->IsLinkOpen());
     const int pings = peer.Count("$V2,PING");
