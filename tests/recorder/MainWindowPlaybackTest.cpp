@@ -98,7 +98,7 @@ protected:
         mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
         mem.SelectObject(wxNullBitmap);
         const char* dir = std::getenv("CORVANE_BINARY_DIR");
-        const std::string path = std::string(dir ? dir : ".") + "/" + name;
+        const std::string path = std::string(dir ? dir : CORVANE_BUILD_DIR) + "/" + name;
         EXPECT_TRUE(shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     }
 
