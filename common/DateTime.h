@@ -32,6 +32,14 @@ public:
     bool IsValid() const { return m_valid; }
     static bool IsLeapYear(int year);
     static int DaysInMonth(int year, int month);
+    // Days since 1 January 1970 of a (proleptic Gregorian) date, and back.
+    static int64_t DaysFromCivil(int64_t year, int month, int day);
+    static void CivilFromDays(int64_t days, int& year, int& month, int& day);
+    // Seconds since 1970-01-01 00:00:00 of this value read as a calendar
+    // time (no time zone), and back; FromSeconds is invalid outside the
+    // supported years.
+    int64_t ToSeconds() const;
+    static DateTime FromSeconds(int64_t seconds);
 
     // Meaningless (0) on an invalid value.
     int Year() const { return m_year; }

@@ -33,19 +33,6 @@ int32_t FieldNumber(const std::string& line, int16_t index) {
     return ParseLong(value, GetField(line, index)) ? value : 0;
 }
 
-// Seconds since the epoch of a local date and time, -1 when invalid.
-int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
-
 }  // namespace
 
 void CCorvane2Dlg::OnPong() {
@@ -203,12 +190,14 @@ void CCorvane2Dlg::OnTimeReply() {
     bool followUp = true;
     if (m_ClockCheckDue && m_Settings.ignoreRtc == 0) {
         m_ClockCheckDue = false;
+        // Both clocks are local calendar times: compare them as such.
         const std::tm now = platform::LocalTimeNow();
-        const int64_t computer = LocalSeconds(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour,
-                                              now.tm_min, now.tm_sec);
-        const int64_t device = clockRead ? LocalSeconds(day.Year(), day.Month(), day.Day(), clock.Hour(),
-                                                        clock.Minute(), clock.Second())
-                                         : -1;
+        const int64_t computer =
+            DateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec).ToSeconds();
+        const int64_t device =
+            clockRead ? DateTime(day.Year(), day.Month(), day.Day(), clock.Hour(), clock.Minute(), clock.Second())
+                            .ToSeconds()
+                      : -1;
         if (!clockRead || recorder::IsClockOff(device, computer)) {
             LogStringId(37930);
             // The clock window tells the user; setting the clock needs the right.

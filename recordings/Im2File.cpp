@@ -12,30 +12,6 @@ namespace {
 
 constexpr uint32_t kStrAppName = 146;
 
-// Days since 1 January 1970 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
 }  // namespace
 
 const char* RecordingResultName(RecordingResult result)
@@ -69,14 +45,7 @@ DateTime AddMilliseconds(const DateTime& start, int64_t ms)
 {
     if (!start.IsValid())
         return start;
-    const int64_t seconds = DaysFromCivil(start.Year(), start.Month(), start.Day()) * 86400 + start.Hour() * 3600 +
-                            start.Minute() * 60 + start.Second() + ms / 1000;
-    const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-    const int64_t inDay = seconds - days * 86400;
-    int year = 0, month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
-    return DateTime(year, month, day, static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
-                    static_cast<int>(inDay % 60));
+    return DateTime::FromSeconds(start.ToSeconds() + ms / 1000);
 }
 
 CIm2::CIm2(bool withThread) : m_withThread(withThread)

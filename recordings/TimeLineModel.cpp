@@ -8,19 +8,9 @@ namespace recordings {
 
 namespace {
 
-int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 int64_t SecondsOf(const DateTime& t)
 {
-    return DaysFromCivil(t.Year(), t.Month(), t.Day()) * 86400 + t.Hour() * 3600 + t.Minute() * 60 + t.Second();
+    return t.ToSeconds();
 }
 
 }  // namespace
@@ -59,9 +49,9 @@ std::string FormatDateTime(const DateTime& t, const char* format)
     tm.tm_min = t.Minute();
     tm.tm_sec = t.Second();
     // 1 January 1970 was a Thursday.
-    const int64_t days = DaysFromCivil(t.Year(), t.Month(), t.Day());
+    const int64_t days = DateTime::DaysFromCivil(t.Year(), t.Month(), t.Day());
     tm.tm_wday = static_cast<int>(((days % 7) + 11) % 7);
-    tm.tm_yday = static_cast<int>(days - DaysFromCivil(t.Year(), 1, 1));
+    tm.tm_yday = static_cast<int>(days - DateTime::DaysFromCivil(t.Year(), 1, 1));
     char out[128];
     const std::size_t n = std::strftime(out, sizeof out, format, &tm);
     return std::string(out, n);

@@ -410,3 +410,13 @@ TEST(MultiplyUInt64Test, Table) {
 }
 
 }  // namespace
+
+TEST(DateTimeSeconds, DaysAndSecondsRoundTrip) {
+    EXPECT_EQ(DateTime::DaysFromCivil(1970, 1, 1), 0);
+    EXPECT_EQ(DateTime::DaysFromCivil(2000, 3, 1), 11017);
+    EXPECT_EQ(DateTime::DaysFromCivil(1899, 12, 30), -25569);
+    const DateTime t(2024, 2, 29, 23, 59, 59);
+    EXPECT_EQ(DateTime::FromSeconds(t.ToSeconds()), t);
+    EXPECT_EQ(DateTime::FromSeconds(t.ToSeconds() + 1), DateTime(2024, 3, 1, 0, 0, 0));
+    EXPECT_EQ(DateTime::FromSeconds(DateTime().ToSeconds()), DateTime());
+}
