@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +82,8 @@ int SerialPort::Open(const std::string& path) {
     }
     m_fd = fd;
     m_path = path;
+    // Unix98 pseudo-terminal slaves use majors 136 to 143.
+    m_pseudoTerminal = major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
     if (m_wakeFd >= 0) {
         uint64_t v;
         while (::read(m_wakeFd, &v, sizeof v) > 0) {}
@@ -170,6 +173,9 @@ int SerialPort::BytesWaiting() const {
 
 int SerialPort::Purge(bool input, bool output) {
     if (m_fd < 0) return EBADF;
+    // A pseudo-terminal has no transmit queue: what "output" would flush is
+    // what the far end has not read yet, which a serial line has long sent.
+    if (m_pseudoTerminal) output = false;
     const int which = input && output ? TCIOFLUSH : input ? TCIFLUSH : output ? TCOFLUSH : -1;
     if (which < 0) return 0;
     return tcflush(m_fd, which) == 0 ? 0 : errno;

@@ -86,6 +86,7 @@ private:
 
     int m_fd = -1;
     int m_wakeFd = -1;
+    bool m_pseudoTerminal = false;
     std::string m_path;
 };
 

@@ -309,10 +309,13 @@ TEST_F(MainWindowLinkTest, UnansweredLinesClimbToTheSpeedSearch) {
     Start();
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(wnd->IsLinkOpen());
+    // Each ping must have reached the peer before the next one's purge.
+    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 1; }));
     // The opening ping counts as a command: logged as unanswered, pinged again.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     EXPECT_TRUE(Logged(platform::LoadResString(37801) + "\r\n"));
     EXPECT_TRUE(wnd->m_PingArmed);
+    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 2; }));
     // The first unanswered ping of the run: one more plain ping.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 3; }));
