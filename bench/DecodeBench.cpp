@@ -8,6 +8,7 @@
 
 #include "recordings/PageBatchDecoder.h"
 #include "recordings/PageDecoder.h"
+#include "recordings/PageLaneDecoder.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 namespace {
@@ -60,29 +61,42 @@ void BM_DecodePage(benchmark::State& state, const BenchFormat& f)
     state.counters["out_bytes_per_page"] = n;
 }
 
-// A block of pages at a time on the pool, as the whole-file passes decode.
-void BM_DecodeBatch(benchmark::State& state, const BenchFormat& f)
+// A block of pages at a time on the pool, as the whole-file passes decode, or
+// on the caller's thread alone; pages side by side in vector lanes or one by one.
+void BM_DecodeBatch(benchmark::State& state, const BenchFormat& f, bool pool, bool lanes)
 {
     constexpr uint32_t kPages = 4096;
-    static recordings::PageBatchDecoder pool;
+    static recordings::PageBatchDecoder all;
+    static recordings::PageBatchDecoder alone(1);
+    recordings::PageBatchDecoder& decoder = pool ? all : alone;
+    recordings::AllowLaneDecoding(lanes);
     const auto fx = recordings::fixtures::MakeRecordingPages(FormatByte{f.format}, f.model, kPages, 1234, f.kind);
     const std::vector<uint8_t> stored = recordings::fixtures::Concatenate(fx.pages);
     std::vector<uint8_t> out(kPages * static_cast<std::size_t>(recordings::DecodedBytesPerPage(fx.header.format)));
     std::vector<recordings::PageStatus> statuses(kPages);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pool.Decode(stored, fx.header, out, statuses));
+        benchmark::DoNotOptimize(decoder.Decode(stored, fx.header, out, statuses));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stored.size()));
-    state.counters["threads"] = pool.GetThreadCount();
+    state.counters["threads"] = decoder.GetThreadCount();
+    state.counters["lanes"] = recordings::CanDecodeInLanes(fx.header.format);
+    state.counters["ns_per_page"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPages * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    recordings::AllowLaneDecoding(true);
 }
 
 const bool kRegistered = [] {
     for (const BenchFormat& f : kFormats)
         benchmark::RegisterBenchmark((std::string("DecodePage/") + f.name).c_str(), BM_DecodePage, f);
-    for (const BenchFormat& f : kFormats)
-        benchmark::RegisterBenchmark((std::string("DecodeBatch/") + f.name).c_str(), BM_DecodeBatch, f)
-            ->UseRealTime();
+    for (const bool pool : {true, false})
+        for (const bool lanes : {true, false})
+            for (const BenchFormat& f : kFormats)
+                benchmark::RegisterBenchmark((std::string(pool ? "DecodeBatch/" : "DecodeOneThread/") + f.name +
+                                              (lanes ? "/lanes" : "/pages"))
+                                                 .c_str(),
+                                             BM_DecodeBatch, f, pool, lanes)
+                    ->UseRealTime();
     return true;
 }();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "recordings/PageDecoder.h"
+#include "recordings/PageLaneDecoder.h"
 
 namespace recordings {
 
@@ -42,6 +43,9 @@ void PageBatchDecoder::Prepare(std::span<const uint8_t> pages, const RecordingHe
     // Chunks small enough to even out the threads, large enough to keep the
     // hand-out cheap.
     j.chunkPages = std::clamp<std::size_t>(j.count / (m_threads * 8), 16, 1024);
+    j.lanes = j.out && CanDecodeInLanes(header.format);
+    if (j.lanes)
+        j.chunkPages = (j.chunkPages + kLanePages - 1) / kLanePages * kLanePages;
     j.chunks = (j.count + j.chunkPages - 1) / j.chunkPages;
     m_nextChunk.store(0, std::memory_order_relaxed);
     m_chunksDone = 0;
@@ -53,6 +57,14 @@ void PageBatchDecoder::DecodeChunk(std::size_t chunk) const
     const std::size_t first = chunk * j.chunkPages;
     const std::size_t last = std::min(j.count, first + j.chunkPages);
     RecordingHeader h = j.header;
+    if (j.lanes) {
+        for (std::size_t i = first; i < last; i += kLanePages) {
+            h.expectedSequence = j.header.expectedSequence + static_cast<uint32_t>(i);
+            DecodePagesInLanes(j.pages + i * kPageSize, std::min(kLanePages, last - i), h, j.out + i * j.bytesPerPage,
+                               j.statuses + i);
+        }
+        return;
+    }
     for (std::size_t i = first; i < last; ++i) {
         h.expectedSequence = j.header.expectedSequence + static_cast<uint32_t>(i);
         const PageBytes page(j.pages + i * kPageSize, kPageSize);

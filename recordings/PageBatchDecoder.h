@@ -56,6 +56,7 @@ private:
         PageStatus* statuses = nullptr;
         std::size_t chunkPages = 1;
         std::size_t chunks = 0;
+        bool lanes = false;  // groups of pages side by side
     };
 
     void Prepare(std::span<const uint8_t> pages, const RecordingHeader& header, std::span<uint8_t> out,

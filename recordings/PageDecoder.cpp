@@ -342,6 +342,32 @@ int DecodedBytesPerPage(const RecordingFormat& f)
 
 PageStatus DecodePage(PageBytes page, const RecordingHeader& header, std::span<uint8_t> out, uint16_t& outBytes)
 {
+    const PageStatus status = page_steps::HeaderStatus(page, header);
+    const uint8_t seed = ComputeTrailerXor(page);
+    uint8_t r = seed;
+    const std::size_t needed = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
+    std::size_t written = 0;
+    if (needed > 0 && out.size() >= needed) {
+        uint8_t* begin = out.data();
+        const Body body = header.format.channels == 2 ? DecodeBody<2>(header.format, page.data(), seed, begin, r)
+                                                      : DecodeBody<1>(header.format, page.data(), seed, begin, r);
+        written = static_cast<std::size_t>(body.end - begin);
+        if (body.output != Output::None)
+            page_steps::ApplyGain(std::span(begin, written), body.output == Output::Pcm16, header.gain);
+    } else {
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < kPayloadSize; ++i)
+            sum += page[i];
+        r = static_cast<uint8_t>(seed + sum);
+    }
+    outBytes = static_cast<uint16_t>(written);
+    return status | page_steps::SumStatus(page, r);
+}
+
+namespace page_steps {
+
+PageStatus HeaderStatus(PageBytes page, const RecordingHeader& header)
+{
     const PageTrailer t = PageTrailer::Read(page);
     PageStatus status = 0;
     if (t.startTime != header.startTime || !t.startTime.IsValid())
@@ -352,35 +378,31 @@ PageStatus DecodePage(PageBytes page, const RecordingHeader& header, std::span<u
         status |= page_status::Bad | page_status::SerialDiffers;
     if (t.sequence != header.expectedSequence)
         status |= page_status::Bad | page_status::SequenceGap;
+    return status;
+}
 
-    const uint8_t seed = ComputeTrailerXor(page);
-    uint8_t r = seed;
-    const std::size_t needed = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
-    std::size_t written = 0;
-    if (needed > 0 && out.size() >= needed) {
-        uint8_t* begin = out.data();
-        const Body body = header.format.channels == 2 ? DecodeBody<2>(header.format, page.data(), seed, begin, r)
-                                                      : DecodeBody<1>(header.format, page.data(), seed, begin, r);
-        // A gain that cannot scale (0, negative, NaN) is taken as 1.0.
-        const double gain = header.gain;
-        if (gain != 1.0 && gain > 0.0 && std::isfinite(gain))
-            ApplyGain(begin, body.end, body.output, gain);
-        written = static_cast<std::size_t>(body.end - begin);
-    } else {
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < kPayloadSize; ++i)
-            sum += page[i];
-        r = static_cast<uint8_t>(seed + sum);
-    }
+uint8_t Descramble(PageBytes page, uint8_t* plain)
+{
+    return recordings::Descramble(page.data(), plain, ComputeTrailerXor(page));
+}
 
+PageStatus SumStatus(PageBytes page, uint8_t runningAfterPayload)
+{
     unsigned tail = 0;
     for (std::size_t i = 512; i <= 526; ++i)
         tail += page[i];
-    if (static_cast<uint8_t>(r + tail) != page[527] || ComputeTrailerSum(page) != page[526])
-        status |= page_status::Bad | page_status::SumsWrong;
-
-    outBytes = static_cast<uint16_t>(written);
-    return status;
+    if (static_cast<uint8_t>(runningAfterPayload + tail) != page[527] || ComputeTrailerSum(page) != page[526])
+        return page_status::Bad | page_status::SumsWrong;
+    return 0;
 }
+
+void ApplyGain(std::span<uint8_t> pcm, bool pcm16, double gain)
+{
+    // A gain that cannot scale (0, negative, NaN) is taken as 1.0.
+    if (gain != 1.0 && gain > 0.0 && std::isfinite(gain))
+        recordings::ApplyGain(pcm.data(), pcm.data() + pcm.size(), pcm16 ? Output::Pcm16 : Output::Pcm8, gain);
+}
+
+}  // namespace page_steps
 
 }  // namespace recordings

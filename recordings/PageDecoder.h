@@ -22,4 +22,21 @@ int DecodedBytesPerPage(const RecordingFormat& format);
 // When out is shorter than DecodedBytesPerPage, nothing is written (0 bytes).
 PageStatus DecodePage(PageBytes page, const RecordingHeader& header, std::span<uint8_t> out, uint16_t& outBytes);
 
+// The steps of DecodePage around the decoding proper, for decoders that take
+// several pages through that middle step at once.
+namespace page_steps {
+
+// The page compared with the header (start time, recording, serial, sequence).
+PageStatus HeaderStatus(PageBytes page, const RecordingHeader& header);
+// Writes the kPayloadSize plain bytes; returns the running value after the
+// last one.
+uint8_t Descramble(PageBytes page, uint8_t* plain);
+// The check bytes, given the running value after the payload.
+PageStatus SumStatus(PageBytes page, uint8_t runningAfterPayload);
+// Scales the decoded samples of one page by the gain, as DecodePage does;
+// nothing happens at 1.0 or at a gain that cannot scale.
+void ApplyGain(std::span<uint8_t> pcm, bool pcm16, double gain);
+
+}  // namespace page_steps
+
 }  // namespace recordings

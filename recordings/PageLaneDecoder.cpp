@@ -1,0 +1,466 @@
+#include "recordings/PageLaneDecoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "recordings/PageCodecTables.h"
+#include "recordings/PageDecoder.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define CORVANE_LANES_AVX2 1
+#endif
+
+namespace recordings {
+
+namespace {
+
+std::atomic<bool> g_allowed{true};
+
+// Formats with a lane kernel below; all of them give 16-bit PCM.
+bool HasLaneKernel(const RecordingFormat& f)
+{
+    if (f.channels != 1 && f.channels != 2)
+        return false;
+    const DecoderKind k = f.kind;
+    const bool adaptive = k == DecoderKind::Kind3 || k == DecoderKind::Kind4 || k == DecoderKind::Kind6;
+    return adaptive && (f.bitsPerSample == 4 || f.bitsPerSample == 8);
+}
+
+#if defined(CORVANE_LANES_AVX2)
+
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+using namespace codec_tables;
+using V = __m256i;
+
+inline V Set(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+inline V Add(V a, V b) { return _mm256_add_epi16(a, b); }
+inline V AddSat(V a, V b) { return _mm256_adds_epi16(a, b); }
+inline V Sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+inline V Clamp(V v, int lo, int hi) { return _mm256_min_epi16(_mm256_max_epi16(v, Set(lo)), Set(hi)); }
+inline V Clamp13(V v) { return Clamp(v, -8192, 8191); }
+inline V Clamp15(V v) { return Clamp(v, -16384, 16383); }
+
+// A 16-entry byte table in both halves of a register, for _mm256_shuffle_epi8.
+V ByteTable(const int (&t)[16])
+{
+    alignas(32) int8_t b[32];
+    for (int i = 0; i < 16; ++i)
+        b[i] = b[i + 16] = static_cast<int8_t>(t[i]);
+    return _mm256_load_si256(reinterpret_cast<const V*>(b));
+}
+
+// A code c in a 16-bit lane as the index form (c << 8) | 0x80: the table byte
+// lands in the high byte over a zero low byte, so an arithmetic shift by 8
+// gives it sign-extended.
+inline V CodeIndex(V code) { return _mm256_or_si256(_mm256_slli_epi16(code, 8), Set(0x80)); }
+inline V LowNibbleIndex(V byte) { return _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(byte, 8), Set(0x0F00)), Set(0x80)); }
+inline V HighNibbleIndex(V byte) { return _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(byte, 4), Set(0x0F00)), Set(0x80)); }
+inline V LookupSigned(V table, V index) { return _mm256_srai_epi16(_mm256_shuffle_epi8(table, index), 8); }
+
+// A 16-entry table of 16-bit values, looked up with a CodeIndex.
+struct WordTable {
+    V low, high;
+    template <class T>
+    WordTable(const T (&t)[16], int bias)
+    {
+        alignas(32) uint8_t lo[32], hi[32];
+        for (int i = 0; i < 16; ++i) {
+            const auto v = static_cast<uint16_t>(static_cast<int>(t[i]) + bias);
+            lo[i] = lo[i + 16] = static_cast<uint8_t>(v);
+            hi[i] = hi[i + 16] = static_cast<uint8_t>(v >> 8);
+        }
+        low = _mm256_load_si256(reinterpret_cast<const V*>(lo));
+        high = _mm256_load_si256(reinterpret_cast<const V*>(hi));
+    }
+    V operator()(V index) const
+    {
+        return _mm256_or_si256(_mm256_shuffle_epi8(high, index), _mm256_srli_epi16(_mm256_shuffle_epi8(low, index), 8));
+    }
+};
+
+// 2^shift for shifts 0..14, low byte and high byte.
+struct Powers {
+    V low, high;
+    Powers()
+    {
+        alignas(32) uint8_t lo[32] = {}, hi[32] = {};
+        for (int s = 0; s < 15; ++s) {
+            lo[s] = lo[s + 16] = static_cast<uint8_t>((1 << s) & 0xFF);
+            hi[s] = hi[s + 16] = static_cast<uint8_t>((1 << s) >> 8);
+        }
+        low = _mm256_load_si256(reinterpret_cast<const V*>(lo));
+        high = _mm256_load_si256(reinterpret_cast<const V*>(hi));
+    }
+    // Shifts up to 7.
+    V Small(V shift) const { return _mm256_shuffle_epi8(low, _mm256_or_si256(shift, Set(0x8000))); }
+    V Any(V shift) const
+    {
+        const V index = _mm256_or_si256(shift, Set(0x8000));
+        return _mm256_or_si256(_mm256_shuffle_epi8(low, index),
+                               _mm256_slli_epi16(_mm256_shuffle_epi8(high, index), 8));
+    }
+};
+
+// delta × factor saturated to 16 bits.
+inline V MulSat(V delta, V factor)
+{
+    const V lo = _mm256_mullo_epi16(delta, factor);
+    const V hi = _mm256_mulhi_epi16(delta, factor);
+    return _mm256_packs_epi32(_mm256_unpacklo_epi16(lo, hi), _mm256_unpackhi_epi16(lo, hi));
+}
+
+// Plain bytes of 16 pages, byte i of every page in row i.
+struct Rows {
+    alignas(32) uint8_t row[kPayloadSize][kLanePages];
+
+    V Bytes(std::size_t i) const
+    {
+        return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(row[i])));
+    }
+    // The little-endian signed word at bytes i, i + 1.
+    V Word(std::size_t i) const { return _mm256_or_si256(Bytes(i), _mm256_slli_epi16(Bytes(i + 1), 8)); }
+    // A 256-entry table looked up with byte i of every page.
+    V Lookup(const int* table, std::size_t i) const
+    {
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(row[i]));
+        const V a = _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(b), 4);
+        const V c = _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(_mm_srli_si128(b, 8)), 4);
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, c), 0xD8);
+    }
+};
+
+// Rows of bytes from 16 payloads; four rounds of interleaving rows k and
+// k + 8 transpose a 16 × 16 block.
+void Transpose(const uint8_t (*plain)[kPayloadSize], Rows& rows)
+{
+    for (std::size_t col = 0; col < kPayloadSize; col += 16) {
+        __m128i r[16];
+        for (std::size_t k = 0; k < 16; ++k)
+            r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(plain[k] + col));
+        for (int round = 0; round < 4; ++round) {
+            __m128i t[16];
+            for (std::size_t k = 0; k < 8; ++k) {
+                t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+                t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+            }
+            std::memcpy(r, t, sizeof r);
+        }
+        for (std::size_t k = 0; k < 16; ++k)
+            _mm_store_si128(reinterpret_cast<__m128i*>(rows.row[col + k]), r[k]);
+    }
+}
+
+// Takes the samples of 16 pages, one register per sample, and writes them to
+// the pages' outputs sixteen samples at a time. The first samples of a page
+// (one per channel) are written apart, so the blocks start after them.
+class LaneOutput {
+public:
+    alignas(32) int16_t stage[16][kLanePages];
+
+    LaneOutput(uint8_t* out, std::size_t perPage, std::size_t lanes, int channels) : m_lanes(lanes)
+    {
+        for (std::size_t i = 0; i < kLanePages; ++i)
+            m_dst[i] = i < lanes ? out + i * perPage : m_scratch;
+        m_written = 2 * static_cast<std::size_t>(channels);
+    }
+
+    void PutStarts(const V* starts, int channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            _mm256_store_si256(reinterpret_cast<V*>(stage[c]), starts[c]);
+        for (std::size_t i = 0; i < m_lanes; ++i)
+            for (int c = 0; c < channels; ++c)
+                std::memcpy(m_dst[i] + 2 * c, &stage[c][i], 2);
+    }
+
+    // Writes stage[0..n) out: row s holds sample s of every page.
+    void Flush(std::size_t n)
+    {
+        // Three rounds of interleaving registers k and k + 8 within each
+        // 128-bit half, then a swap of halves, transpose 16 × 16 words when
+        // the rows go in at these places.
+        V r[16];
+        for (std::size_t s = 0; s < 16; ++s)
+            r[((s & 7) << 1) | (s >> 3)] = _mm256_load_si256(reinterpret_cast<const V*>(stage[s]));
+        for (int round = 0; round < 3; ++round) {
+            V t[16];
+            for (std::size_t k = 0; k < 8; ++k) {
+                t[2 * k] = _mm256_unpacklo_epi16(r[k], r[k + 8]);
+                t[2 * k + 1] = _mm256_unpackhi_epi16(r[k], r[k + 8]);
+            }
+            for (std::size_t k = 0; k < 16; ++k)
+                r[k] = t[k];
+        }
+        V lane[16];
+        for (std::size_t k = 0; k < 8; ++k) {
+            lane[k] = _mm256_permute2x128_si256(r[k], r[k + 8], 0x20);
+            lane[k + 8] = _mm256_permute2x128_si256(r[k], r[k + 8], 0x31);
+        }
+        if (n == 16) {
+            for (std::size_t i = 0; i < kLanePages; ++i)
+                _mm256_storeu_si256(reinterpret_cast<V*>(m_dst[i] + m_written), lane[i]);
+        } else {
+            for (std::size_t i = 0; i < m_lanes; ++i)
+                std::memcpy(m_dst[i] + m_written, &lane[i], 2 * n);
+        }
+        m_written += 2 * n;
+    }
+
+private:
+    uint8_t* m_dst[kLanePages];
+    std::size_t m_lanes;
+    std::size_t m_written;
+    uint8_t m_scratch[kMaxDecodedBytes + 32];  // for the lanes without a page
+};
+
+// f(0), f(1) ... f(N - 1), spelt out.
+template <std::size_t N, class F>
+inline void Repeat(F&& f)
+{
+    [&]<std::size_t... K>(std::index_sequence<K...>) { (f(K), ...); }(std::make_index_sequence<N>{});
+}
+
+// The lane kernels: the scalar decoder's channel rules on 16 pages at once.
+// 16-bit lanes hold every intermediate value exactly; where a sum can leave
+// 16 bits, a saturating add followed by the rule's own clamp gives the same.
+
+struct Kind3NibbleLanes {
+    WordTable step{kKind3Steps, -4097};
+    V s1;
+    template <int Ch>
+    V Start(V w)
+    {
+        s1 = w;
+        return _mm256_slli_epi16(w, 1);
+    }
+    template <int Ch>
+    V Step(V index)
+    {
+        s1 = Clamp15(Add(s1, step(index)));
+        return _mm256_slli_epi16(s1, 1);
+    }
+};
+
+struct Kind4NibbleLanes {
+    WordTable delta{kKind4Deltas, -257};
+    V adjust;
+    Powers powers;
+    V s1, shift;
+    Kind4NibbleLanes() : adjust(ByteTable(kKind4ShiftAdjust)) {}
+    template <int Ch>
+    V Start(V w)
+    {
+        s1 = w;
+        shift = Set(0);
+        return Ch == 1 ? _mm256_slli_epi16(w, 1) : _mm256_slli_epi16(Clamp13(w), 2);
+    }
+    template <int Ch>
+    V Step(V index)
+    {
+        const V d = MulSat(delta(index), powers.Any(shift));
+        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, Ch == 1 ? 14 : 10);
+        if constexpr (Ch == 1) {
+            s1 = Clamp15(AddSat(s1, d));
+            return _mm256_slli_epi16(s1, 1);
+        } else {
+            s1 = Clamp13(AddSat(s1, d));
+            return _mm256_slli_epi16(s1, 2);
+        }
+    }
+};
+
+struct Kind6NibbleLanes {
+    // 27 << 7 stays inside 13 bits, so the delta needs no clamp of its own.
+    static_assert(27 * (1 << 7) <= 8191);
+    V delta, adjust;
+    Powers powers;
+    V s1, s2, s3, shift;
+    Kind6NibbleLanes() : delta(ByteTable(kKind56Deltas)), adjust(ByteTable(kKind6ShiftAdjust)) {}
+    template <int Ch>
+    V Start(V w)
+    {
+        w = Clamp13(w);
+        s1 = s2 = s3 = w;
+        shift = Set(5);
+        return _mm256_slli_epi16(w, 2);
+    }
+    template <int Ch>
+    V Step(V index)
+    {
+        const V d = _mm256_mullo_epi16(LookupSigned(delta, index), powers.Small(shift));
+        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, 7);
+        const V older = Add(_mm256_srai_epi16(s3, 1), Sub(_mm256_srai_epi16(s2, 2), s2));
+        const V pred = Clamp13(Add(Add(older, s1), _mm256_srai_epi16(s1, 2)));
+        const V x = Clamp13(Add(pred, d));
+        s3 = s2;
+        s2 = s1;
+        s1 = x;
+        return _mm256_slli_epi16(x, 2);
+    }
+};
+
+// 4-bit codes: mono takes both nibbles of a byte for channel 1, stereo the
+// low nibble for channel 1 and the high one for channel 2. Eight bytes make a
+// block of 16 samples.
+template <class Lanes, int Ch>
+void DecodeNibbles(const Rows& rows, LaneOutput& out)
+{
+    Lanes st[Ch];
+    V starts[Ch];
+    for (int c = 0; c < Ch; ++c)
+        starts[c] = st[c].template Start<Ch>(Clamp15(rows.Word(2 * c)));
+    out.PutStarts(starts, Ch);
+    std::size_t i = 2 * Ch;
+    const auto byte = [&](std::size_t k) {
+        const V b = rows.Bytes(i + k);
+        _mm256_store_si256(reinterpret_cast<V*>(out.stage[2 * k]), st[0].template Step<Ch>(LowNibbleIndex(b)));
+        _mm256_store_si256(reinterpret_cast<V*>(out.stage[2 * k + 1]), st[Ch - 1].template Step<Ch>(HighNibbleIndex(b)));
+    };
+    for (; i + 8 <= kPayloadSize; i += 8) {
+        Repeat<8>(byte);
+        out.Flush(16);
+    }
+    const std::size_t rest = kPayloadSize - i;
+    for (std::size_t k = 0; k < rest; ++k)
+        byte(k);
+    out.Flush(2 * rest);
+}
+
+// 8-bit codes; stereo pages alternate the channels byte by byte.
+template <bool Kind6, int Ch>
+void DecodeCodes8(const Rows& rows, LaneOutput& out)
+{
+    Powers powers;
+    V s1[Ch], s2[Ch], shift[Ch], starts[Ch];
+    for (int c = 0; c < Ch; ++c) {
+        const V w = Clamp15(rows.Word(2 * c));
+        if constexpr (Kind6) {
+            s1[c] = s2[c] = Clamp13(w);
+            shift[c] = Set(5);
+            starts[c] = _mm256_slli_epi16(s1[c], 2);
+        } else {
+            s1[c] = w;
+            starts[c] = _mm256_slli_epi16(w, 1);
+        }
+    }
+    out.PutStarts(starts, Ch);
+    const auto step = [&](std::size_t i, int c) {
+        if constexpr (Kind6) {
+            // 507 << 6 still fits 16 bits.
+            static_assert(507 * (1 << 6) <= 32767);
+            const V p = rows.Bytes(i);
+            const V d = _mm256_mullo_epi16(rows.Lookup(kKind6Code8Deltas, i), powers.Small(shift[c]));
+            const V up = _mm256_or_si256(_mm256_cmpeq_epi16(p, Set(0)), _mm256_cmpeq_epi16(p, Set(255)));
+            const V down = _mm256_cmpeq_epi16(p, Set(128));
+            shift[c] = Clamp(Add(Add(shift[c], _mm256_and_si256(up, Set(3))), down), 0, 6);
+            const V pred = Clamp13(Add(_mm256_srai_epi16(s2[c], 1), _mm256_srai_epi16(s1[c], 1)));
+            const V x = Clamp13(AddSat(pred, d));
+            s2[c] = s1[c];
+            s1[c] = x;
+            return _mm256_slli_epi16(x, 2);
+        } else {
+            s1[c] = Clamp15(Add(s1[c], Sub(rows.Lookup(kCode8Levels, i), Set(kCode8Zero))));
+            return _mm256_slli_epi16(s1[c], 1);
+        }
+    };
+    std::size_t i = 2 * Ch;
+    const auto byte = [&](std::size_t k) {
+        _mm256_store_si256(reinterpret_cast<V*>(out.stage[k]), step(i + k, static_cast<int>(k % Ch)));
+    };
+    for (; i + 16 <= kPayloadSize; i += 16) {
+        Repeat<16>(byte);
+        out.Flush(16);
+    }
+    const std::size_t rest = kPayloadSize - i;
+    for (std::size_t k = 0; k < rest; ++k)
+        byte(k);
+    out.Flush(rest);
+}
+
+template <int Ch>
+void DecodeRows(const RecordingFormat& f, const Rows& rows, LaneOutput& out)
+{
+    const DecoderKind k = f.kind;
+    if (f.bitsPerSample == 8) {
+        if (k == DecoderKind::Kind6)
+            DecodeCodes8<true, Ch>(rows, out);
+        else
+            DecodeCodes8<false, Ch>(rows, out);
+    } else if (k == DecoderKind::Kind6) {
+        DecodeNibbles<Kind6NibbleLanes, Ch>(rows, out);
+    } else if (k == DecoderKind::Kind4) {
+        DecodeNibbles<Kind4NibbleLanes, Ch>(rows, out);
+    } else {
+        DecodeNibbles<Kind3NibbleLanes, Ch>(rows, out);
+    }
+}
+
+void DecodeGroupAvx2(const uint8_t* pages, std::size_t count, const RecordingHeader& header, uint8_t* out,
+                     PageStatus* statuses)
+{
+    const std::size_t perPage = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
+    alignas(32) uint8_t plain[kLanePages][kPayloadSize];
+    uint8_t running[kLanePages];
+    RecordingHeader h = header;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PageBytes page(pages + i * kPageSize, kPageSize);
+        h.expectedSequence = header.expectedSequence + static_cast<uint32_t>(i);
+        statuses[i] = page_steps::HeaderStatus(page, h);
+        running[i] = page_steps::Descramble(page, plain[i]);
+    }
+    for (std::size_t i = count; i < kLanePages; ++i)
+        std::memset(plain[i], 0, kPayloadSize);
+    Rows rows;
+    Transpose(plain, rows);
+    LaneOutput pcm(out, perPage, count, header.format.channels);
+    if (header.format.channels == 2)
+        DecodeRows<2>(header.format, rows, pcm);
+    else
+        DecodeRows<1>(header.format, rows, pcm);
+    for (std::size_t i = 0; i < count; ++i) {
+        page_steps::ApplyGain(std::span(out + i * perPage, perPage), true, header.gain);
+        statuses[i] |= page_steps::SumStatus(PageBytes(pages + i * kPageSize, kPageSize), running[i]);
+    }
+}
+
+#pragma GCC pop_options
+
+#endif
+
+}  // namespace
+
+bool CanDecodeInLanes(const RecordingFormat& format)
+{
+#if defined(CORVANE_LANES_AVX2)
+    return g_allowed.load(std::memory_order_relaxed) && CpuHasAvx2() && HasLaneKernel(format);
+#else
+    (void)format;
+    return false;
+#endif
+}
+
+void DecodePagesInLanes(const uint8_t* pages, std::size_t count, const RecordingHeader& header, uint8_t* out,
+                        PageStatus* statuses)
+{
+#if defined(CORVANE_LANES_AVX2)
+    if (count > 0 && count <= kLanePages && CanDecodeInLanes(header.format))
+        DecodeGroupAvx2(pages, count, header, out, statuses);
+#else
+    (void)pages, (void)count, (void)header, (void)out, (void)statuses;
+#endif
+}
+
+void AllowLaneDecoding(bool allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
+
+}  // namespace recordings
