@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "recordings/PageDecoder.h"
+#include "recordings/PageLaneDecoder.h"
 #include "recordings/RecordingReader.h"
 #include "tests/recordings/RecordingTestFiles.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
@@ -99,7 +102,18 @@ std::vector<RecordingPage> WithDamage(std::vector<RecordingPage> pages, uint32_t
     return pages;
 }
 
-TEST(PageBatchDecoder, BatchesEqualPageByPageForEveryKind)
+// Every batch test runs twice: with pages side by side in vector lanes where
+// the machine has them, and with the page-by-page path only.
+class PageBatchDecoderTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowLaneDecoding(GetParam()); }
+    void TearDown() override { AllowLaneDecoding(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lanes, PageBatchDecoderTest, ::testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+TEST_P(PageBatchDecoderTest, BatchesEqualPageByPageForEveryKind)
 {
     PageBatchDecoder pool(4);
     PageBatchDecoder alone(1);
@@ -131,7 +145,7 @@ TEST(PageBatchDecoder, BatchesEqualPageByPageForEveryKind)
     }
 }
 
-TEST(PageBatchDecoder, RandomPagesUnderAnyHeader)
+TEST_P(PageBatchDecoderTest, RandomPagesUnderAnyHeader)
 {
     std::mt19937 rng(77);
     PageBatchDecoder pool(3);
@@ -156,7 +170,7 @@ TEST(PageBatchDecoder, RandomPagesUnderAnyHeader)
     }
 }
 
-TEST(PageBatchDecoder, ShortOutputGetsNoPcmButStatuses)
+TEST_P(PageBatchDecoderTest, ShortOutputGetsNoPcmButStatuses)
 {
     const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(FormatByte{0x00}, 6, 40, 2);
     const std::vector<uint8_t> stored = Join(fx.pages);
@@ -168,6 +182,118 @@ TEST(PageBatchDecoder, ShortOutputGetsNoPcmButStatuses)
     EXPECT_EQ(0u, pool.Decode(stored, header, out, statuses));
     EXPECT_EQ(std::vector<uint8_t>(out.size(), 0xAA), out);
     EXPECT_EQ(PageByPage(fx.pages, header).statuses, statuses);
+}
+
+// Plain payloads that drive the predictors into their clamps and the shifts
+// to their bounds: runs of the largest and smallest codes, the 8-bit shift
+// codes, extreme initial words, and random bytes.
+std::vector<fixtures::Payload> HardPayloads(uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<fixtures::Payload> plains;
+    for (const uint8_t fill : {0x00, 0xFF, 0x0F, 0xF0, 0x80, 0x7F, 0x88, 0x08}) {
+        fixtures::Payload p;
+        p.fill(fill);
+        plains.push_back(p);
+    }
+    for (int i = 0; i < 24; ++i) {
+        fixtures::Payload p;
+        // Long runs of one code, then another: far swings, then saturation.
+        for (std::size_t b = 0; b < kPayloadSize;) {
+            const uint8_t v = std::array<uint8_t, 6>{0x00, 0xFF, 0x80, 0xF0, 0x0F, 0x77}[rng() % 6];
+            for (std::size_t n = 1 + rng() % 40; n > 0 && b < kPayloadSize; --n)
+                p[b++] = rng() % 8 == 0 ? static_cast<uint8_t>(rng()) : v;
+        }
+        plains.push_back(p);
+    }
+    for (fixtures::Payload& p : plains) {
+        const uint16_t w[] = {0x7FFF, 0x8000, 0x3FFF, 0xC000, 0x1FFF, 0xE000, static_cast<uint16_t>(rng())};
+        for (std::size_t c = 0; c < 2; ++c) {
+            const uint16_t v = w[rng() % std::size(w)];
+            p[2 * c] = static_cast<uint8_t>(v);
+            p[2 * c + 1] = static_cast<uint8_t>(v >> 8);
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        fixtures::Payload p;
+        for (auto& b : p)
+            b = static_cast<uint8_t>(rng());
+        plains.push_back(p);
+    }
+    return plains;
+}
+
+// The lane decoder on its own, every group size from 1 to 16, against
+// DecodePage: the lane formats, fixture and saturating pages, pages that do
+// not belong to the header, damaged check bytes, and gains other than 1.0.
+TEST(PageLaneDecoder, GroupsEqualPageByPage)
+{
+    struct LaneFormat {
+        uint8_t format;  // bits and channels
+        uint8_t model;
+        std::optional<DecoderKind> kind = std::nullopt;
+    };
+    const LaneFormat formats[] = {
+        {0x00, 6},  {0x20, 103}, {0x00, 4}, {0x20, 4}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
+        {0x04, 6},  {0x24, 6},   {0x04, 4}, {0x24, 4}, {0x04, 0, DecoderKind::Kind3}, {0x24, 0, DecoderKind::Kind3},
+    };
+    if (!CanDecodeInLanes(fixtures::HeaderFor(fixtures::SpecFor(FormatByte{0x00}, 6)).format))
+        GTEST_SKIP() << "no vector lanes on this machine; the batch tests check the page-by-page path";
+    std::mt19937 rng(5);
+    for (const LaneFormat& f : formats) {
+        SCOPED_TRACE(testing::Message() << "format " << int(f.format) << " model " << int(f.model));
+        const fixtures::RecordingSpec spec = fixtures::SpecFor(FormatByte{f.format}, f.model, f.kind);
+        const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(spec, 40, f.format + 11u * f.model);
+        ASSERT_TRUE(CanDecodeInLanes(fx.header.format));
+        std::vector<RecordingPage> pages = fx.pages;
+        uint32_t sequence = static_cast<uint32_t>(pages.size());
+        for (const fixtures::Payload& plain : HardPayloads(f.model + 1u))
+            pages.push_back(fixtures::MakePage(spec, sequence++, plain));
+        std::shuffle(pages.begin(), pages.end(), rng);
+        for (std::size_t i = 0; i < pages.size(); i += 3)
+            pages[i][rng() % kPageSize] ^= static_cast<uint8_t>(1 + rng() % 255);
+
+        const std::size_t per = static_cast<std::size_t>(DecodedBytesPerPage(fx.header.format));
+        const std::vector<uint8_t> stored = Join(pages);
+        for (const double gain : {1.0, 0.3, 2.5}) {
+            RecordingHeader header = fx.header;
+            header.gain = gain;
+            for (std::size_t count = 1; count <= kLanePages; ++count) {
+                SCOPED_TRACE(testing::Message() << "gain " << gain << " count " << count);
+                for (std::size_t first = 0; first + count <= pages.size(); first += count + 7) {
+                    header.expectedSequence = static_cast<uint32_t>(first) + (count % 3 == 0 ? 1u : 0u);
+                    const std::vector<RecordingPage> group(pages.begin() + static_cast<std::ptrdiff_t>(first),
+                                                           pages.begin() + static_cast<std::ptrdiff_t>(first + count));
+                    const Pcm expected = PageByPage(group, header);
+                    // One byte past the group shows that nothing is written beyond it.
+                    std::vector<uint8_t> out(count * per + 1, 0xEE);
+                    std::vector<PageStatus> statuses(count, 0xDEADBEEF);
+                    DecodePagesInLanes(stored.data() + first * kPageSize, count, header, out.data(), statuses.data());
+                    ASSERT_EQ(expected.statuses, statuses);
+                    ASSERT_EQ(0xEE, out.back());
+                    out.pop_back();
+                    ASSERT_EQ(expected.bytes, out);
+                }
+            }
+        }
+    }
+}
+
+TEST(PageLaneDecoder, SwitchTurnsLanesOff)
+{
+    RecordingFormat f;
+    f.bitsPerSample = 4;
+    f.kind = DecoderKind::Kind6;
+    const bool available = CanDecodeInLanes(f);
+    AllowLaneDecoding(false);
+    EXPECT_FALSE(CanDecodeInLanes(f));
+    AllowLaneDecoding(true);
+    EXPECT_EQ(available, CanDecodeInLanes(f));
+    f.bitsPerSample = 16;
+    EXPECT_FALSE(CanDecodeInLanes(f));
+    f.bitsPerSample = 4;
+    f.kind = DecoderKind::Kind5;
+    EXPECT_FALSE(CanDecodeInLanes(f));
 }
 
 class PageBatchReaderTest : public ::testing::Test {
