@@ -392,9 +392,22 @@ public:
     bool m_PlaybackLocal = false;
     uint32_t m_PlaybackLengthMs = 0;
     PlaybackState* m_pPlayback = nullptr;
+    // Preview of a recording in the recorder (MainWindowPreview.cpp); the
+    // preview-active flag is m_TransferRunning.
+    void RequestPreview(int row);
+    // The waveform clicked with nothing open: the focused row's preview.
+    void PreviewFocusedRow();
     void OnPreviewAck();
     void OnPreviewEnd();
     void OnPreviewCancelled();
+    // Received bytes while ReceiveMode has Preview and no LineMode.
+    void OnPreviewBlock(const uint8_t* data, size_t length);
+    // Timers 10, 12, 13 and 17 while a preview is engaged; false otherwise.
+    bool OnPreviewTimer(int id);
+    bool IsPreviewEngaged() const;
+    struct PreviewState;  // recorder/MainWindowPreview.cpp
+    std::shared_ptr<PreviewState> m_pPreview;
+    PreviewState& Preview();
 
     // --- Configuration (MainWindowConfig.cpp) ---
 

@@ -239,10 +239,16 @@ void CCorvane2Dlg::OnDownloadCancelled() { Download().engine.OnDownloadCancelled
 void CCorvane2Dlg::FinishRecordingDownload() { Download().engine.OnDownloadTimeout(); }
 
 void CCorvane2Dlg::OnBlockData(const uint8_t* data, size_t length) {
+    // The preview's blocks (MainWindowPreview.cpp).
+    if (m_ReceiveMode & ReceiveMode::Preview) return OnPreviewBlock(data, length);
     if (m_ReceiveMode & ReceiveMode::DownloadStates) Download().engine.OnBlockModeData(data, length);
 }
 
-bool CCorvane2Dlg::OnDownloadTimer(int id) { return Download().engine.OnTimer(id); }
+bool CCorvane2Dlg::OnDownloadTimer(int id) {
+    // The preview's time-outs (MainWindowPreview.cpp).
+    if (OnPreviewTimer(id)) return true;
+    return Download().engine.OnTimer(id);
+}
 
 void CCorvane2Dlg::MarkDownloadInterrupted() {
     if (ReceiveMode::HasDownloadState(m_ReceiveMode) || m_DownloadRunning) Download().engine.Interrupted().Set(m_RecorderId);

@@ -237,8 +237,7 @@ void CCorvane2Dlg::OnWaveformClick() {
     auto* waveform = dynamic_cast<CWAVSampleButton*>(m_Waveform);
     if (!waveform || !m_pPlayback) return;
     if (!waveform->HasOverview() || !m_PlaybackOpen) {
-        // The preview of the recorder's recording takes this click once it is built.
-        m_TransferRunning = false;
+        PreviewFocusedRow();
         return;
     }
     const int width = waveform->GetOverviewWidth();
@@ -335,7 +334,3 @@ void CCorvane2Dlg::BuildIx2Overview() {
     waveform->SetChannels(channels);
     waveform->UpdateStatistics(channels);
 }
-
-void CCorvane2Dlg::OnPreviewAck() {}
-void CCorvane2Dlg::OnPreviewEnd() {}
-void CCorvane2Dlg::OnPreviewCancelled() {}
