@@ -1,5 +1,5 @@
 // Whole-chain pass: IX2 segments to PCM through the recording reader, against
-// reading the same bytes with cat. Usage: ix2_read_bench [MiB, default 512]
+// reading the same bytes with cat. Usage: ix2_read_bench [MiB, default 512] [decoding threads, default one per core]
 
 #include <chrono>
 #include <cstdio>
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     // Both read blocks of pages; the PCM pass decodes one block on the pool
     // while the next is read.
     constexpr std::size_t kBlockPages = 2048;
-    PageBatchDecoder pool;
+    PageBatchDecoder pool(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0);
     const std::size_t perPage = static_cast<std::size_t>(DecodedBytesPerPage(seed.header.format));
     struct Block {
         std::vector<uint8_t> pages;

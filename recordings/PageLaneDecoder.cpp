@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <utility>
 
 #include "recordings/PageCodecTables.h"
 #include "recordings/PageDecoder.h"
@@ -224,13 +223,6 @@ private:
     uint8_t m_scratch[kMaxDecodedBytes + 32];  // for the lanes without a page
 };
 
-// f(0), f(1) ... f(N - 1), spelt out.
-template <std::size_t N, class F>
-inline void Repeat(F&& f)
-{
-    [&]<std::size_t... K>(std::index_sequence<K...>) { (f(K), ...); }(std::make_index_sequence<N>{});
-}
-
 // The lane kernels: the scalar decoder's channel rules on 16 pages at once.
 // 16-bit lanes hold every intermediate value exactly; where a sum can leave
 // 16 bits, a saturating add followed by the rule's own clamp gives the same.
@@ -322,13 +314,15 @@ void DecodeNibbles(const Rows& rows, LaneOutput& out)
         starts[c] = st[c].template Start<Ch>(Clamp15(rows.Word(2 * c)));
     out.PutStarts(starts, Ch);
     std::size_t i = 2 * Ch;
-    const auto byte = [&](std::size_t k) {
+    const auto byte = [&](std::size_t k) __attribute__((always_inline)) {
         const V b = rows.Bytes(i + k);
         _mm256_store_si256(reinterpret_cast<V*>(out.stage[2 * k]), st[0].template Step<Ch>(LowNibbleIndex(b)));
         _mm256_store_si256(reinterpret_cast<V*>(out.stage[2 * k + 1]), st[Ch - 1].template Step<Ch>(HighNibbleIndex(b)));
     };
     for (; i + 8 <= kPayloadSize; i += 8) {
-        Repeat<8>(byte);
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < 8; ++k)
+            byte(k);
         out.Flush(16);
     }
     const std::size_t rest = kPayloadSize - i;
@@ -355,7 +349,7 @@ void DecodeCodes8(const Rows& rows, LaneOutput& out)
         }
     }
     out.PutStarts(starts, Ch);
-    const auto step = [&](std::size_t i, int c) {
+    const auto step = [&](std::size_t i, int c) __attribute__((always_inline)) {
         if constexpr (Kind6) {
             // 507 << 6 still fits 16 bits.
             static_assert(507 * (1 << 6) <= 32767);
@@ -375,11 +369,13 @@ void DecodeCodes8(const Rows& rows, LaneOutput& out)
         }
     };
     std::size_t i = 2 * Ch;
-    const auto byte = [&](std::size_t k) {
+    const auto byte = [&](std::size_t k) __attribute__((always_inline)) {
         _mm256_store_si256(reinterpret_cast<V*>(out.stage[k]), step(i + k, static_cast<int>(k % Ch)));
     };
     for (; i + 16 <= kPayloadSize; i += 16) {
-        Repeat<16>(byte);
+#pragma GCC unroll 16
+        for (std::size_t k = 0; k < 16; ++k)
+            byte(k);
         out.Flush(16);
     }
     const std::size_t rest = kPayloadSize - i;
