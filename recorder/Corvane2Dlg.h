@@ -240,6 +240,8 @@ public:
 
 private:
     void OnListEnd();
+    // The list's events stop reaching the window before it is torn down.
+    void UnbindRecordingList();
     void SetSummaryRow(const wxString& count, const wxString& ix2, const wxString& wav);
     int64_t DownloadedPagesOfRow(int row) const;
     void OnRecordingSelectionChanged(class wxListEvent& event);

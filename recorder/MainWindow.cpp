@@ -376,6 +376,8 @@ void CCorvane2Dlg::OnDestroyWindow() {
     if (m_Destroyed) return;
     m_Destroyed = true;
     platform::GetClock().KillAllTimers(this);
+    // The rows go with the list after this object is gone.
+    UnbindRecordingList();
     CloseLink(false);
     platform::WriteProfileInt("MainWindow", "IntegDeviceUsedLast", m_Settings.integDeviceUsedLast);
     if (m_FilePrefixEdit) m_Settings.filePrefix = recorder::SafeFilePrefix(m_FilePrefixEdit->GetValue().utf8_string());

@@ -259,8 +259,16 @@ void CCorvane2Dlg::OnLedReply() {
 void CCorvane2Dlg::OnHoldReply(bool acknowledged) {
     auto& clock = platform::GetClock();
     clock.KillTimer(this, TimerHoldPoll);
-    if (acknowledged)
+    if (acknowledged) {
         clock.SetTimer(this, TimerHoldPoll, static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutHoldPoll] / 4));
+        return;
+    }
+    // The hold has ended: the identification chain still owes the VOX query.
+    if (m_VoxQueryPending) {
+        m_VoxSupported = false;
+        SendCommand("$V2,VOX\r\n", false);
+        clock.SetTimer(this, TimerVox, static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutVox]));
+    }
 }
 
 void CCorvane2Dlg::OnRfSwitchModeCommand() {

@@ -41,6 +41,12 @@ void CCorvane2Dlg::SetUpRecordingList() {
     BindMenuCommands();
 }
 
+void CCorvane2Dlg::UnbindRecordingList() {
+    if (CRecordingListCtrl* list = RecordingList())
+        for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
+            list->Unbind(type, &CCorvane2Dlg::OnRecordingSelectionChanged, this);
+}
+
 void CCorvane2Dlg::LoadDeviceProfiles() {}
 
 void CCorvane2Dlg::SetSummaryRow(const wxString& count, const wxString& ix2, const wxString& wav) {

@@ -257,6 +257,10 @@ struct RecorderSim::Impl {
     }
 
     void OnPing() {
+        if (!config.pingAnswer.empty()) {
+            Reply(config.pingAnswer);
+            return;
+        }
         std::string pong = "$V2,PONG," + Str(static_cast<uint64_t>(std::max(config.testMode, 0))) + "," +
                            Str(static_cast<uint64_t>(std::max(config.pongFlag, 0))) + "," + config.type;
         if (!config.subType.empty()) pong += "," + config.subType;

@@ -52,6 +52,9 @@ struct RecorderSimConfig {
     std::string subType;
     int testMode = 0;
     int pongFlag = 1;
+    // When set, PING is answered with this line instead of the PONG
+    // (e.g. "$V2,READY,0,1,V3+" or "$T2,READY,").
+    std::string pingAnswer;
     // VER reply text after "$V2,ACK,VER,".
     std::string firmware = "V3 0.018,20100301,1200";
     // ACK,LST field 3.
