@@ -24,10 +24,6 @@
 
 namespace {
 
-enum : uint32_t {
-    kIdsClockCheckRight = 512,  // the user-rights bit of setting the clock
-};
-
 int32_t FieldNumber(const std::string& line, int16_t index) {
     int32_t value = 0;
     return ParseLong(value, GetField(line, index)) ? value : 0;
@@ -187,7 +183,6 @@ void CCorvane2Dlg::OnTimeReply() {
     const std::string time = GetField(m_CurrentReply, 4);
     DateTime day, clock;
     const bool clockRead = ParseDateYMD(date, day) && ParseTimeHMS(time, clock);
-    bool followUp = true;
     if (m_ClockCheckDue && m_Settings.ignoreRtc == 0) {
         m_ClockCheckDue = false;
         // Both clocks are local calendar times: compare them as such.
@@ -200,25 +195,23 @@ void CCorvane2Dlg::OnTimeReply() {
                       : -1;
         if (!clockRead || recorder::IsClockOff(device, computer)) {
             LogStringId(37930);
-            // The clock window tells the user; setting the clock needs the right.
+            // Until the clock window is built, a message tells the user; its
+            // dismissal stands for the window's Cancel, after which the chain
+            // goes on as for a clock in range.
             platform::ShowMessage(platform::LoadResString(37930), platform::LoadResString(ids::IDS_APP_NAME),
                                   platform::MB_ICONEXCLAMATION);
-            (void)IsActionAllowed(kIdsClockCheckRight);
-            followUp = false;
         }
     }
     m_ChainComplete = true;
     m_PendingCommand.clear();
-    if (followUp) {
-        if ((m_DeviceKind == DeviceQ1 || m_DeviceKind == DeviceQ2) && !IsDownloadInterrupted()) {
-            SendCommand("$V2,HOLD,ON\r\n", false);
-            platform::GetClock().SetTimer(this, TimerHoldPoll,
-                                          static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutHoldPoll]));
-        } else if (m_VoxQueryPending) {
-            m_VoxSupported = false;
-            SendCommand("$V2,VOX\r\n", false);
-            platform::GetClock().SetTimer(this, TimerVox, static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutVox]));
-        }
+    if ((m_DeviceKind == DeviceQ1 || m_DeviceKind == DeviceQ2) && !IsDownloadInterrupted()) {
+        SendCommand("$V2,HOLD,ON\r\n", false);
+        platform::GetClock().SetTimer(this, TimerHoldPoll,
+                                      static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutHoldPoll]));
+    } else if (m_VoxQueryPending) {
+        m_VoxSupported = false;
+        SendCommand("$V2,VOX\r\n", false);
+        platform::GetClock().SetTimer(this, TimerVox, static_cast<uint32_t>(m_LinkTimeouts[recorder::TimeoutVox]));
     }
     UpdateControls();
 }

@@ -584,15 +584,9 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     ASSERT_TRUE(Drive([&] { return wnd->m_ChainComplete; }));
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message, platform::LoadResString(37930)), warned ? 1 : 0);
     EXPECT_EQ(Logged(" " + platform::LoadResString(37930) + "\r\n"), warned);
-    if (warned) {
-        // The VOX query waits for the clock window.
-        const uint64_t until = Clock().NowMs() + 3500;
-        ASSERT_TRUE(Drive([&] { return Clock().NowMs() >= until; }));
-        EXPECT_EQ(CountHost("$V2,VOX"), 0);
-    } else {
-        ASSERT_TRUE(Drive([&] { return ChainEnded(); }));
-        EXPECT_EQ(CountHost("$V2,VOX"), 1);
-    }
+    // The warning's dismissal lets the chain go on to the VOX query.
+    ASSERT_TRUE(Drive([&] { return ChainEnded(); }));
+    EXPECT_EQ(CountHost("$V2,VOX"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(IdentifyOffsets, IdentifyClockTest, ::testing::Values(0, 60, -60, 61, -61, 3600));
