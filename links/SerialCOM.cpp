@@ -17,6 +17,8 @@ struct ComLinkState : ReaderThreadBlock {
     platform::SerialPort port;
     const bool px1;
     std::atomic<bool> lost{false};
+    // Bytes the owner has read, to tell what it left from what came meanwhile.
+    std::atomic<uint64_t> consumed{0};
 };
 
 namespace {
@@ -68,12 +70,16 @@ void RunComReader(const std::shared_ptr<ComLinkState>& s) {
         if (queued == 0) unread = 0;
         if (!arrived && errors == 0) continue;
         if (queued > 0 && !s->DataSeen()) s->SetDataSeen();
+        const uint64_t consumedBefore = s->consumed;
         for (const ComNotice& n : ComPortNotices(mask, arrived, queued, errors, s->px1)) {
             if (s->StopRequested()) break;
             s->SendNotify(n.msg, 0, n.lParam);
         }
         lastNotice = SteadyClock::now();
-        unread = std::max(0, port.BytesWaiting());
+        // Only what the owner left of the notified bytes waits for new ones;
+        // bytes that came while it was handling them are announced at once.
+        const uint64_t read = s->consumed - consumedBefore;
+        unread = read >= static_cast<uint64_t>(queued) ? 0 : queued - static_cast<long>(read);
     }
 }
 
@@ -163,6 +169,7 @@ int CSerialCOM::Read(void* buffer, unsigned maxLength) {
     const size_t want = std::min<size_t>(static_cast<size_t>(queued), maxLength);
     const platform::SerialIo io = m_state->port.Read(buffer, want, kComReadIntervalMs);
     if (io.lost) m_state->lost = true;
+    m_state->consumed += io.bytes;
     return static_cast<int>(io.bytes);
 }
 

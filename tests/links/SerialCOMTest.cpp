@@ -223,6 +223,30 @@ TEST_F(SerialCOMTest, UnreadBytesAreNotAnnouncedOverAndOver) {
     ASSERT_TRUE(ServeUiUntil([&] { return sink.notices.size() > before && sink.notices.back().bytes == 6; }, 2000));
 }
 
+TEST_F(SerialCOMTest, BytesArrivingWhileTheOwnerReadsAreAnnouncedAtOnce) {
+    CSerialCOM com;
+    ASSERT_EQ(com.Open(&sink, kPort, 921600, 0, 0), 0);
+    // The owner reads what was announced; the rest of the block comes while
+    // it does, and nothing follows it.
+    bool first = true;
+    sink.onNotify = [&](unsigned msg, long bytes) {
+        if (msg != WM_SERIAL_RXCHAR) return;
+        std::string buf(static_cast<size_t>(bytes), '\0');
+        buf.resize(static_cast<size_t>(com.Read(buf.data(), static_cast<unsigned>(bytes))));
+        sink.received += buf;
+        if (first) {
+            first = false;
+            pty.Write(std::string(28, 'b'));
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    com.SetNotifyMask(EV_RXCHAR);
+    const auto start = std::chrono::steady_clock::now();
+    pty.Write(std::string(500, 'a'));
+    ASSERT_TRUE(ServeUiUntil([&] { return sink.received.size() == 528; }, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 80ms);
+}
+
 TEST_F(SerialCOMTest, ASecondOpenOfAPortInUseFails) {
     CSerialCOM first;
     ASSERT_EQ(first.Open(&sink, kPort, 9600, 0, 0), 0);
