@@ -59,6 +59,8 @@ protected:
     }
     void TearDown() override {
         if (wnd) {
+            // The rows go while the window can still take the list's events.
+            if (List()) List()->DeleteAllItems();
             wnd->Hide();
             wnd->Close(true);
             testsupport::PumpEvents();
