@@ -11,32 +11,16 @@
 
 #include "recorder/WavConversion.h"
 #include "recordings/Ix2File.h"
+#include "bench/BenchChain.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 using namespace recordings;
 
 namespace {
 
-constexpr uint64_t kSegmentBytes = 64ull << 20;
-
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-RecordingPage Renumbered(const RecordingPage& seedPage, uint32_t sequence)
-{
-    const uint8_t oldSeed = ComputeTrailerXor(seedPage);
-    const fixtures::Payload plain =
-        fixtures::Descramble(std::span<const uint8_t, kPayloadSize>(seedPage.data(), kPayloadSize), oldSeed);
-    RecordingPage page = seedPage;
-    PageTrailer t = PageTrailer::Read(page);
-    t.sequence = sequence;
-    t.WriteFields(page);
-    const fixtures::Payload stored = fixtures::Scramble(plain, ComputeTrailerXor(page));
-    std::copy(stored.begin(), stored.end(), page.begin());
-    SealPage(page);
-    return page;
 }
 
 }  // namespace
@@ -45,9 +29,6 @@ int main(int argc, char** argv)
 {
     const uint64_t totalBytes = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512) << 20;
     const int bits = argc > 2 ? std::atoi(argv[2]) : 4;
-    const uint64_t pagesPerSegment = (kSegmentBytes - kIx2AudioOffset) / kPageSize;
-    const uint64_t segments = std::max<uint64_t>(1, totalBytes / kSegmentBytes);
-    const uint64_t totalPages = pagesPerSegment * segments;
 
     std::error_code ec;
     const auto folder =
@@ -60,32 +41,17 @@ int main(int argc, char** argv)
     }
     const std::string base = (folder / "bench.1").string();
 
-    // 4 bits: the main production coding (8000 Hz, kind 6, 2042 PCM bytes a page);
-    // 16 bits: PCM pages, as many bytes out as in.
-    const fixtures::RecordingFixture seed =
-        fixtures::MakeRecordingPages(FormatByte::Make(8000, bits == 16 ? 16 : 4, 1), 6, 256, 1);
-    const auto pageAt = [&](uint64_t i) {
-        return Renumbered(seed.pages[i % seed.pages.size()], static_cast<uint32_t>(i));
-    };
     auto start = std::chrono::steady_clock::now();
-    std::string cpCommand = "cp";
-    const RecordingPage first = pageAt(0);
-    const RecordingPage last = pageAt(totalPages - 1);
-    for (uint64_t s = 0; s < segments; ++s) {
-        const std::string name = SegmentFileName(base, static_cast<uint32_t>(s + 1));
-        cpCommand += " '" + name + "'";
-        Ix2SegmentWriter writer;
-        const uint64_t from = s * pagesPerSegment;
-        if (writer.Create(name) != RecordingResult::Ok ||
-            writer.WriteIndexPages(pageAt(from + pagesPerSegment - 1), first, last) != RecordingResult::Ok) {
-            std::fprintf(stderr, "cannot write %s\n", name.c_str());
-            std::filesystem::remove_all(folder, ec);
-            return 1;
-        }
-        for (uint64_t i = from; i < from + pagesPerSegment; ++i)
-            writer.WritePage(pageAt(i));
-        writer.Close();
+    bench::BenchChain chain;
+    if (!bench::WriteBenchChain(base, totalBytes, bits, chain)) {
+        std::filesystem::remove_all(folder, ec);
+        return 1;
     }
+    const uint64_t segments = chain.segments;
+    const uint64_t pagesPerSegment = chain.pagesPerSegment;
+    const uint64_t totalPages = chain.totalPages;
+    std::string cpCommand = "cp";
+    cpCommand += bench::QuotedFiles(chain);
     cpCommand += " '" + (folder / "copy").string() + "/'";
     std::printf("chain: %llu segments, %llu pages, %.1f MiB, %d-bit pages, written in %.2f s\n",
                 static_cast<unsigned long long>(segments), static_cast<unsigned long long>(totalPages),

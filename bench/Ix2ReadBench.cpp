@@ -11,6 +11,7 @@
 
 #include "recordings/PageBatchDecoder.h"
 #include "recordings/PageDecoder.h"
+#include "bench/BenchChain.h"
 #include "recordings/RecordingReader.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -18,26 +19,9 @@ using namespace recordings;
 
 namespace {
 
-constexpr uint64_t kSegmentBytes = 64ull << 20;
-
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Page i of a long recording: a page of the seed set, renumbered and rescrambled.
-RecordingPage Renumbered(const RecordingPage& seedPage, uint32_t sequence)
-{
-    const uint8_t oldSeed = ComputeTrailerXor(seedPage);
-    const fixtures::Payload plain = fixtures::Descramble(std::span<const uint8_t, kPayloadSize>(seedPage.data(), kPayloadSize), oldSeed);
-    RecordingPage page = seedPage;
-    PageTrailer t = PageTrailer::Read(page);
-    t.sequence = sequence;
-    t.WriteFields(page);
-    const fixtures::Payload stored = fixtures::Scramble(plain, ComputeTrailerXor(page));
-    std::copy(stored.begin(), stored.end(), page.begin());
-    SealPage(page);
-    return page;
 }
 
 }  // namespace
@@ -45,9 +29,6 @@ RecordingPage Renumbered(const RecordingPage& seedPage, uint32_t sequence)
 int main(int argc, char** argv)
 {
     const uint64_t totalBytes = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512) << 20;
-    const uint64_t pagesPerSegment = (kSegmentBytes - kIx2AudioOffset) / kPageSize;
-    const uint64_t segments = std::max<uint64_t>(1, totalBytes / kSegmentBytes);
-    const uint64_t totalPages = pagesPerSegment * segments;
 
     std::error_code ec;
     const auto folder = std::filesystem::temp_directory_path() /
@@ -59,28 +40,17 @@ int main(int argc, char** argv)
     }
     const std::string base = (folder / "bench.1").string();
 
-    // The main production coding: 8000 Hz, 4-bit codes, kind 6.
-    const fixtures::RecordingFixture seed = fixtures::MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 256, 1);
-    const auto pageAt = [&](uint64_t i) { return Renumbered(seed.pages[i % seed.pages.size()], static_cast<uint32_t>(i)); };
     auto start = std::chrono::steady_clock::now();
-    std::string catCommand = "cat";
-    const RecordingPage first = pageAt(0);
-    const RecordingPage last = pageAt(totalPages - 1);
-    for (uint64_t s = 0; s < segments; ++s) {
-        const std::string name = SegmentFileName(base, static_cast<uint32_t>(s + 1));
-        catCommand += " '" + name + "'";
-        Ix2SegmentWriter writer;
-        const uint64_t from = s * pagesPerSegment;
-        if (writer.Create(name) != RecordingResult::Ok ||
-            writer.WriteIndexPages(pageAt(from + pagesPerSegment - 1), first, last) != RecordingResult::Ok) {
-            std::fprintf(stderr, "cannot write %s\n", name.c_str());
-            std::filesystem::remove_all(folder, ec);
-            return 1;
-        }
-        for (uint64_t i = from; i < from + pagesPerSegment; ++i)
-            writer.WritePage(pageAt(i));
-        writer.Close();
+    bench::BenchChain chain;
+    if (!bench::WriteBenchChain(base, totalBytes, 4, chain)) {
+        std::filesystem::remove_all(folder, ec);
+        return 1;
     }
+    const uint64_t segments = chain.segments;
+    const uint64_t pagesPerSegment = chain.pagesPerSegment;
+    const uint64_t totalPages = chain.totalPages;
+    std::string catCommand = "cat";
+    catCommand += bench::QuotedFiles(chain);
     catCommand += " > /dev/null";
     std::printf("chain: %llu segments, %llu pages, %.1f MiB, written in %.2f s\n",
                 static_cast<unsigned long long>(segments), static_cast<unsigned long long>(totalPages),
@@ -100,7 +70,7 @@ int main(int argc, char** argv)
     // while the next is read.
     constexpr std::size_t kBlockPages = 2048;
     PageBatchDecoder pool(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0);
-    const std::size_t perPage = static_cast<std::size_t>(DecodedBytesPerPage(seed.header.format));
+    const std::size_t perPage = static_cast<std::size_t>(DecodedBytesPerPage(chain.header.format));
     struct Block {
         std::vector<uint8_t> pages;
         std::vector<uint8_t> pcm;
