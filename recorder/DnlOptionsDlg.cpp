@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/Prompt.h"
 #include "platform/StringTable.h"
 
 CDnlOptions::CDnlOptions(wxWindow* parent)
@@ -22,7 +23,8 @@ int CDnlOptions::Ask(const std::string& question) {
     SetEscapeId(IDC_RESUME);
     Bind(wxEVT_BUTTON, &CDnlOptions::OnButton, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDnlOptions::OnClose, this);
-    const int result = ShowModal();
+    // Through the prompt service, so that nothing waits for a person where none is.
+    const int result = platform::GetPrompt().RunDialog(m_Question, [this] { return ShowModal(); });
     return result == IDC_AFRESH ? 1 : result == IDC_SKIP ? 3 : 2;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
 #include "platform/UiQueue.h"
+#include "recorder/DnlOptionsDlg.h"
 #include "recorder/LinkSpeedSearch.h"
 #include "recorder/MainWindowTimers.h"
 #include "recorder/RecordingListCtrl.h"
@@ -444,13 +446,23 @@ TEST_F(DownloadWindowTest, LostPullByteBringsNoDuplicateBlock) {
     ExpectWavMatchesPcm(2);
 }
 
-TEST_F(DownloadWindowTest, HangUpMidDownloadResumesUnattendedToTheCleanChain) {
+struct HangUpCase {
+    const char* name;
+    uint32_t hangUpAfterPage;
+    bool unattended;
+    std::optional<int> answer;  // the resume question's button; none: closed with Escape
+};
+
+class DownloadHangUpTest : public DownloadWindowTest, public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
+    const HangUpCase& c = GetParam();
     config.recordings = {Recording(1, 8000, 8, 1, 150, 51), Recording(2, 8000, 8, 1, 70, 52)};
-    Start("Unattended=1\n");
+    Start(c.unattended ? "Unattended=1\n" : "Unattended=0\nShowInterruptedDNLMsg=0\n");
     Connect();
     Select({0, 1});
     sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;  // inside the range's third block
+    faults.hangUpAfterPage = c.hangUpAfterPage;
     sim->SetFaults(faults);
     PressDownload();
     ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
@@ -458,24 +470,51 @@ TEST_F(DownloadWindowTest, HangUpMidDownloadResumesUnattendedToTheCleanChain) {
     EXPECT_FALSE(wnd->m_DownloadRunning);
     // Whole pages only stay on disk.
     const uintmax_t partial = fs::file_size(Segment(1, 1));
-    EXPECT_EQ((partial - 128) % kPage, 0u);
+    EXPECT_EQ(partial < 128 ? 0 : (partial - 128) % kPage, 0u);
     EXPECT_LT(partial, 128 + (3 + 150) * kPage);
 
-    // The cable is back: the identification chain ends with the unattended
-    // resume of the selected rows.
     ASSERT_TRUE(runner->ComeBack());
-    ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->m_DownloadRunning; }));
+    if (c.unattended) {
+        // The identification chain ends with the resume of the selected rows.
+        ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->m_DownloadRunning; }));
+    } else {
+        Connect();
+        testsupport::Prompt().ClearHistory();
+        if (c.answer) {
+            const int answer = *c.answer;
+            testsupport::Prompt().QueueDialog([answer] { return answer; });
+        }
+        PressDownload();
+    }
     ASSERT_TRUE(Drive([&] { return Converted({1, 2}); }));
     EXPECT_FALSE(wnd->IsDownloadInterrupted());
+    size_t questions = 0;
+    for (const auto& asked : testsupport::Prompt().History())
+        questions += asked.kind == platform::ScriptedPrompt::Asked::Dialog;
+    EXPECT_EQ(questions, c.unattended ? 0u : 1u);
 
     ExpectChainOnDisk(1);
     ExpectChainOnDisk(2);
     const std::string log = Log(1);
-    EXPECT_NE(log.find(S(37893) + ": "), std::string::npos) << log;
+    // Without an audio page on disk there is nothing to resume: the
+    // recording starts again from its first segment's header.
+    const bool afresh = c.answer == CDnlOptions::IDC_AFRESH || partial < 128 + 4 * kPage;
+    EXPECT_EQ(log.find(S(37893) + ": ") != std::string::npos, !afresh) << log;
     EXPECT_NE(log.find(S(37894) + ".\r\n"), std::string::npos) << log;
+    if (c.answer == CDnlOptions::IDC_AFRESH) ExpectCleanLog(1);
     ExpectCleanLog(2);
     ExpectWavMatchesPcm(1);
     ExpectWavMatchesPcm(2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadHangUpTest,
+    ::testing::Values(HangUpCase{"InsideARangeBlock", 80, true, std::nullopt},
+                      HangUpCase{"AfterABlockEnd", 95, true, std::nullopt},
+                      HangUpCase{"AtTheFirstIndexPage", 149, true, std::nullopt},
+                      HangUpCase{"QuestionResume", 80, false, CDnlOptions::IDC_RESUME},
+                      HangUpCase{"QuestionAfresh", 80, false, CDnlOptions::IDC_AFRESH},
+                      HangUpCase{"QuestionClosed", 80, false, std::nullopt}),
+    [](const ::testing::TestParamInfo<HangUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
