@@ -109,10 +109,11 @@ protected:
         });
         runner = std::make_unique<sim::PtyRecorderRunner>(*sim);
         ASSERT_TRUE(runner->Start());
-        std::ofstream(platform::ProfilePath())
-            << "[Options]\nPort=1\nBaud=921600\nCommsOverride=1\nDownloadFolder=" << downloadFolder
-            << "\nDecryptFolder=" << waveFolder << "\nProfileIni=\nAcceleration=32\nIM2CutSize=1\nAutoDecrypt=1\n"
-            << extraOptions;
+        // A key given in extraOptions replaces the default one.
+        std::string options = "Port=1\nBaud=921600\nCommsOverride=1\nDownloadFolder=" + downloadFolder +
+                              "\nDecryptFolder=" + waveFolder + "\nProfileIni=\nAcceleration=32\nIM2CutSize=1\n";
+        if (extraOptions.find("AutoDecrypt=") == std::string::npos) options += "AutoDecrypt=1\n";
+        std::ofstream(platform::ProfilePath()) << "[Options]\n" << options << extraOptions;
         platform::SetProfilePath(platform::ProfilePath());
         ASSERT_TRUE(platform::MapComPort(1, runner->DevicePath()));
         runner->SetPathListener([](const std::string& path) { platform::MapComPort(1, path); });
@@ -444,6 +445,30 @@ TEST_F(DownloadWindowTest, LostPullByteBringsNoDuplicateBlock) {
     ExpectCleanLog(2);
     ExpectWavMatchesPcm(1);
     ExpectWavMatchesPcm(2);
+}
+
+TEST_F(DownloadWindowTest, ConversionCommandTurnsADownloadedSegmentIntoItsPcm) {
+    config.recordings = {Recording(1, 8000, 16, 1, 60, 61)};
+    Start("AutoDecrypt=0\n");
+    Connect();
+    Select({0});
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return Idle() && List()->GetRecording(0)->pagesDownloaded == 60; }));
+    testsupport::PumpEvents();
+    ExpectChainOnDisk(1);
+    EXPECT_TRUE(fs::is_empty(waveFolder));
+
+    const std::string wav = waveFolder + "/chosen.wav";
+    testsupport::Prompt().QueuePath(Segment(1, 1));
+    testsupport::Prompt().QueuePath(wav);
+    wxCommandEvent convert(wxEVT_MENU, ids::ID_CONVERT);
+    wnd->ProcessWindowEvent(convert);
+    testsupport::PumpEvents();
+    const std::string piece = waveFolder + "/chosen.00.wav";
+    ASSERT_TRUE(fs::exists(piece));
+    const auto& pcm = sim->Fixture(0).pcm;
+    EXPECT_EQ(WavData(piece), std::string(pcm.begin(), pcm.end()));
+    EXPECT_TRUE(fs::exists(waveFolder + "/chosen.00.txt"));
 }
 
 struct HangUpCase {
