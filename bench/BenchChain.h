@@ -1,6 +1,7 @@
 #pragma once
 // A long IX2 chain for the whole-file benchmarks: 64 MiB segments of one
 // recording, made from a seed set of fixture pages renumbered in turn.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "recordings/RecordingPage.h"
 
 namespace bench {
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
 
 struct BenchChain {
     uint64_t segments = 0;

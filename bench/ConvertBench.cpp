@@ -15,15 +15,7 @@
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 using namespace recordings;
-
-namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-}  // namespace
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {

@@ -216,24 +216,7 @@ protected:
     }
     bool MenuEnabled(int command) const { return wnd->GetMenuBar()->IsEnabled(ids::MenuId(command)); }
 
-    void SaveScreenshot(const std::string& name) {
-        wnd->Raise();
-        wnd->Refresh();
-        wxGUIEventLoop loop;
-        wxTimer stop;
-        stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-        stop.StartOnce(500);
-        loop.Run();
-        const wxRect area(wnd->ClientToScreen(wxPoint(0, 0)), wnd->GetClientSize());
-        wxBitmap shot(area.GetSize());
-        wxMemoryDC mem(shot);
-        wxScreenDC screen;
-        mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-        mem.SelectObject(wxNullBitmap);
-        const char* dir = std::getenv("CORVANE_BINARY_DIR");
-        const std::string path = std::string(dir ? dir : CORVANE_BUILD_DIR) + "/" + name;
-        EXPECT_TRUE(shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    }
+    void SaveScreenshot(const std::string& name) { EXPECT_TRUE(testsupport::SaveScreenshot(wnd, name)); }
 
     std::string root;
     std::unique_ptr<sim::RecorderSim> recorderSim;

@@ -82,25 +82,7 @@ protected:
             testsupport::Advance(100);
         }
     }
-    void SaveScreenshot(const std::string& name) {
-        wnd->Raise();
-        wnd->Refresh();
-        // A real event loop for a moment, so that the window is mapped and painted.
-        wxGUIEventLoop loop;
-        wxTimer stop;
-        stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-        stop.StartOnce(500);
-        loop.Run();
-        const wxRect area(wnd->ClientToScreen(wxPoint(0, 0)), wnd->GetClientSize());
-        wxBitmap shot(area.GetSize());
-        wxMemoryDC mem(shot);
-        wxScreenDC screen;
-        mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-        mem.SelectObject(wxNullBitmap);
-        const char* dir = std::getenv("CORVANE_BINARY_DIR");
-        const std::string path = std::string(dir ? dir : CORVANE_BUILD_DIR) + "/" + name;
-        EXPECT_TRUE(shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    }
+    void SaveScreenshot(const std::string& name) { EXPECT_TRUE(testsupport::SaveScreenshot(wnd, name)); }
 
     std::string root;
     std::string segment;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "common/DateTime.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
 
@@ -43,31 +44,9 @@ bool ParseUnsigned(const std::string& s, uint64_t& out) {
 
 std::string Str(uint64_t v) { return std::to_string(v); }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 int64_t LocalSecondsNow() {
     const std::tm t = platform::LocalTimeNow();
-    return DaysFromCivil(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) * 86400 + t.tm_hour * 3600 + t.tm_min * 60 +
+    return DateTime::DaysFromCivil(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) * 86400 + t.tm_hour * 3600 + t.tm_min * 60 +
            t.tm_sec;
 }
 
@@ -359,7 +338,7 @@ struct RecorderSim::Impl {
                 Reply("$V2,NAK,TIME");
                 return;
             }
-            const int64_t wanted = DaysFromCivil(y, mo, da) * 86400 + h * 3600 + mi * 60 + s;
+            const int64_t wanted = DateTime::DaysFromCivil(y, mo, da) * 86400 + h * 3600 + mi * 60 + s;
             config.clockOffsetSeconds = wanted - LocalSecondsNow();
         } else if (f.size() != 2) {
             Reply("$V2,NAK,TIME");
@@ -373,7 +352,7 @@ struct RecorderSim::Impl {
             --days;
         }
         int y = 0, mo = 0, da = 0;
-        CivilFromDays(days, y, mo, da);
+        DateTime::CivilFromDays(days, y, mo, da);
         char buf[48];
         std::snprintf(buf, sizeof buf, "$V2,ACK,TIME,%04d%02d%02d,%02d%02d%02d", y, mo, da, static_cast<int>(secs / 3600),
                       static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));

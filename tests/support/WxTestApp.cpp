@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/window.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +86,26 @@ void PumpEvents(int rounds) {
             wxTheApp->ProcessIdle();
         }
     }
+}
+
+bool SaveScreenshot(wxWindow* window, const std::string& name) {
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(500);
+    loop.Run();
+    const wxRect area(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+    wxBitmap shot(area.GetSize());
+    wxMemoryDC mem(shot);
+    wxScreenDC screen;
+    mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    mem.SelectObject(wxNullBitmap);
+    const char* dir = std::getenv("CORVANE_BINARY_DIR");
+    const std::string path = std::string(dir ? dir : CORVANE_BUILD_DIR) + "/" + name;
+    return shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 
 void Advance(uint64_t ms) {

@@ -9,6 +9,8 @@
 #include "platform/Prompt.h"
 #include "platform/VirtualClock.h"
 
+class wxWindow;
+
 namespace testsupport {
 
 platform::VirtualClock& Clock();
@@ -19,5 +21,9 @@ std::string FreshUserFolders();
 void PumpEvents(int rounds = 3);
 // Advances the virtual clock by ms, serving events on the way.
 void Advance(uint64_t ms);
+// Lets a real event loop run for a moment so that window is mapped and
+// painted, then saves its client area as a PNG named name in the build
+// folder; false when it cannot be saved.
+bool SaveScreenshot(wxWindow* window, const std::string& name);
 
 }  // namespace testsupport
