@@ -37,11 +37,11 @@ protected:
     }
 
     FakeRecording& AddRecording(uint32_t number, uint32_t pages, int64_t address = 0, uint32_t seed = 1) {
-        fx::RecordingSpec spec = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
-        spec.recordingNumber = static_cast<uint16_t>(number);
-        spec.firstSequence = 1000 * number;
+        fx::RecordingSpec recipe = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+        recipe.recordingNumber = static_cast<uint16_t>(number);
+        recipe.firstSequence = 1000 * number;
         FakeRecording r;
-        r.pages = pages ? fx::MakeRecordingPages(spec, pages, seed).pages : std::vector<recordings::RecordingPage>{};
+        r.pages = pages ? fx::MakeRecordingPages(recipe, pages, seed).pages : std::vector<recordings::RecordingPage>{};
         r.row.number = number;
         r.row.pages = pages;
         r.row.firstPageAddress = address;
@@ -436,8 +436,8 @@ TEST_F(DownloadEngineTest, TooLittleSpaceAndTheFatLimitRefuseTheBatch) {
 TEST(DownloadEngineParts, BadPageListAndBlockChecks) {
     EXPECT_EQ(FormatBadPageList({0, 4, 9}), "c(1,5,10)");
     EXPECT_EQ(FormatBadPageList({}), "c()");
-    fx::RecordingSpec spec = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
-    const auto pages = fx::MakeRecordingPages(spec, 3, 1).pages;
+    fx::RecordingSpec recipe = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    const auto pages = fx::MakeRecordingPages(recipe, 3, 1).pages;
     std::vector<uint8_t> block = fx::Concatenate(pages);
     EXPECT_TRUE(CheckBlockPages(block.data(), 3).empty());
     block[528 + 526] ^= 1;

@@ -242,13 +242,13 @@ TEST(PageLaneDecoder, GroupsEqualPageByPage)
     std::mt19937 rng(5);
     for (const LaneFormat& f : formats) {
         SCOPED_TRACE(testing::Message() << "format " << int(f.format) << " model " << int(f.model));
-        const fixtures::RecordingSpec spec = fixtures::SpecFor(FormatByte{f.format}, f.model, f.kind);
-        const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(spec, 40, f.format + 11u * f.model);
+        const fixtures::RecordingSpec recipe = fixtures::SpecFor(FormatByte{f.format}, f.model, f.kind);
+        const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(recipe, 40, f.format + 11u * f.model);
         ASSERT_TRUE(CanDecodeInLanes(fx.header.format));
         std::vector<RecordingPage> pages = fx.pages;
         uint32_t sequence = static_cast<uint32_t>(pages.size());
         for (const fixtures::Payload& plain : HardPayloads(f.model + 1u))
-            pages.push_back(fixtures::MakePage(spec, sequence++, plain));
+            pages.push_back(fixtures::MakePage(recipe, sequence++, plain));
         std::shuffle(pages.begin(), pages.end(), rng);
         for (std::size_t i = 0; i < pages.size(); i += 3)
             pages[i][rng() % kPageSize] ^= static_cast<uint8_t>(1 + rng() % 255);

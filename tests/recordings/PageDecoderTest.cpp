@@ -93,9 +93,9 @@ TEST(PageDecoder, HandWorkedCases)
 {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.name);
-        const RecordingSpec spec = fixtures::SpecFor(FormatByte{c.format}, c.model, c.kind);
-        const RecordingHeader header = fixtures::HeaderFor(spec);
-        const RecordingPage page = fixtures::MakePage(spec, 0, c.plain);
+        const RecordingSpec recipe = fixtures::SpecFor(FormatByte{c.format}, c.model, c.kind);
+        const RecordingHeader header = fixtures::HeaderFor(recipe);
+        const RecordingPage page = fixtures::MakePage(recipe, 0, c.plain);
         const Decoded d = Decode(page, header);
         EXPECT_EQ(d.status, 0u);
         ASSERT_EQ(d.pcm.size(), c.bytes);
@@ -199,9 +199,9 @@ TEST(PageDecoder, ZeroPage)
 
 TEST(PageDecoder, HeaderMismatchBits)
 {
-    const RecordingSpec spec = fixtures::SpecFor(FormatByte{0x00}, 4);
-    const RecordingPage page = fixtures::MakeRecordingPages(spec, 1, 3).pages[0];
-    const RecordingHeader good = fixtures::HeaderFor(spec);
+    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 3).pages[0];
+    const RecordingHeader good = fixtures::HeaderFor(recipe);
     const std::vector<uint8_t> expected = Decode(page, good).pcm;
     struct Case {
         void (*change)(RecordingHeader&);
@@ -225,9 +225,9 @@ TEST(PageDecoder, HeaderMismatchBits)
 
 TEST(PageDecoder, OneStoredByteChangesEveryLaterPlainByte)
 {
-    const RecordingSpec spec = fixtures::SpecFor(FormatByte{0x08}, 4);  // 16-bit: output = plain bytes
-    const RecordingPage page = fixtures::MakeRecordingPages(spec, 1, 8).pages[0];
-    const RecordingHeader header = fixtures::HeaderFor(spec);
+    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);  // 16-bit: output = plain bytes
+    const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 8).pages[0];
+    const RecordingHeader header = fixtures::HeaderFor(recipe);
     const Decoded good = Decode(page, header);
     RecordingPage changed = page;
     changed[100] ^= 0x01;
@@ -244,9 +244,9 @@ TEST(PageDecoder, DamagedPageFormatBytesDoNotChangeTheOutputSize)
 {
     // A recording of 4-bit codes: a page whose model byte turned into a kind 5
     // code, or whose format byte turned 16-bit, still decodes as the header says.
-    const RecordingSpec spec = fixtures::SpecFor(FormatByte{0x00}, 4);
-    const RecordingPage page = fixtures::MakeRecordingPages(spec, 1, 2).pages[0];
-    const RecordingHeader header = fixtures::HeaderFor(spec);
+    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 2).pages[0];
+    const RecordingHeader header = fixtures::HeaderFor(recipe);
     const Decoded good = Decode(page, header);
     ASSERT_EQ(good.pcm.size(), 2042u);
     RecordingPage model = page;
@@ -282,20 +282,20 @@ TEST(PageDecoder, FormatsWithoutARuleProduceNothing)
 
 TEST(PageDecoder, ShortOutputBufferGetsNothing)
 {
-    const RecordingSpec spec = fixtures::SpecFor(FormatByte{0x00}, 4);
-    const RecordingPage page = fixtures::MakeRecordingPages(spec, 1, 2).pages[0];
+    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 2).pages[0];
     std::vector<uint8_t> out(2041, 0xAA);
     uint16_t n = 99;
-    EXPECT_EQ(DecodePage(page, fixtures::HeaderFor(spec), out, n), 0u);
+    EXPECT_EQ(DecodePage(page, fixtures::HeaderFor(recipe), out, n), 0u);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(out[0], 0xAA);
 }
 
 TEST(PageDecoder, GainScalesAndClamps)
 {
-    const RecordingSpec spec = fixtures::SpecFor(FormatByte{0x08}, 4);
-    const RecordingPage page = fixtures::MakePage(spec, 0, Plain({0x10, 0x27, 0xF0, 0xD8, 0x01, 0x00}, 0));
-    RecordingHeader header = fixtures::HeaderFor(spec);
+    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
+    const RecordingPage page = fixtures::MakePage(recipe, 0, Plain({0x10, 0x27, 0xF0, 0xD8, 0x01, 0x00}, 0));
+    RecordingHeader header = fixtures::HeaderFor(recipe);
     header.gain = 2.0;
     const std::vector<int> s = Samples16(Decode(page, header).pcm);
     EXPECT_EQ(s[0], 20000);   // 10000 x 2

@@ -17,9 +17,9 @@ using fixtures::RecordingSpec;
 namespace ps = page_status;
 
 struct GoodPage {
-    RecordingSpec spec = fixtures::SpecFor(FormatByte{0x08}, 4);
-    RecordingHeader header = HeaderFor(spec);
-    RecordingPage page = MakeRecordingPages(spec, 1, 5).pages[0];
+    RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
+    RecordingHeader header = HeaderFor(recipe);
+    RecordingPage page = MakeRecordingPages(recipe, 1, 5).pages[0];
 };
 
 TEST(RecordingPage, TrailerFieldsAreLittleEndianAtTheirOffsets)
@@ -110,7 +110,7 @@ TEST(RecordingPage, ValidateAndCheckPageStatus)
     EXPECT_EQ(CheckPage(damaged, g.header), 0x80000008u);
 
     // An invalid start time is wrong even when the header holds the same value.
-    RecordingSpec undated = g.spec;
+    RecordingSpec undated = g.recipe;
     undated.startTime = PackedDateTime::Make(2024, 0, 5, 1, 2, 3);
     const RecordingPage page = MakeRecordingPages(undated, 1, 1).pages[0];
     const RecordingHeader h = HeaderFor(undated);
@@ -345,11 +345,11 @@ TEST(ModelTable, IsPageBad)
     EXPECT_TRUE(IsPageBad(damaged));
 
     const auto pageWith = [](auto change) {
-        RecordingSpec spec = fixtures::SpecFor(FormatByte{0x08}, 4);
+        RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
         uint32_t sequence = 0;
-        change(spec, sequence);
+        change(recipe, sequence);
         const fixtures::Payload plain{};
-        return fixtures::MakePage(spec, sequence, plain);
+        return fixtures::MakePage(recipe, sequence, plain);
     };
     EXPECT_TRUE(IsPageBad(pageWith([](RecordingSpec& s, uint32_t&) { s.model = 5; })));
     EXPECT_TRUE(IsPageBad(pageWith([](RecordingSpec& s, uint32_t&) { s.startTime = PackedDateTime{}; })));

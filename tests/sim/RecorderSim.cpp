@@ -142,13 +142,13 @@ struct RecorderSim::Impl {
         if (fixtures.size() < config.recordings.size()) fixtures.resize(config.recordings.size());
         if (!fixtures[i]) {
             const SimRecording& r = config.recordings[i];
-            auto spec = recordings::fixtures::SpecFor(FormatByte::Make(r.sampleRate, r.bits, r.channels), r.model);
-            spec.recordingNumber = r.number;
-            spec.serial = config.serial;
-            spec.startTime = PackedDateTime::Make(r.year, r.month, r.day, r.hour, r.minute, r.second);
-            spec.firstSequence = 0;
+            auto recipe = recordings::fixtures::SpecFor(FormatByte::Make(r.sampleRate, r.bits, r.channels), r.model);
+            recipe.recordingNumber = r.number;
+            recipe.serial = config.serial;
+            recipe.startTime = PackedDateTime::Make(r.year, r.month, r.day, r.hour, r.minute, r.second);
+            recipe.firstSequence = 0;
             fixtures[i] = std::make_unique<recordings::fixtures::RecordingFixture>(
-                recordings::fixtures::MakeRecordingPages(spec, r.pages, r.seed));
+                recordings::fixtures::MakeRecordingPages(recipe, r.pages, r.seed));
         }
         return *fixtures[i];
     }
