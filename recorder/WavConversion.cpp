@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "common/StdioFile.h"
 #include "language/ids.h"
@@ -13,6 +15,7 @@
 #include "platform/StringTable.h"
 #include "recordings/FileWave.h"
 #include "recordings/Ix2File.h"
+#include "recordings/PageBatchDecoder.h"
 #include "recordings/RecordingReader.h"
 
 namespace recorder {
@@ -315,25 +318,46 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
 
         const int64_t pageCount = decoder.GetPageCount();
         const int64_t filePages = std::max<int64_t>(decoder.GetFilePages(), 1);
-        uint8_t pcm[recordings::kMaxDecodedBytes];
+        // Pages are decoded many at a time on the decoding threads and then
+        // handed out one by one, as the page-by-page reader would.
+        static recordings::PageBatchDecoder batch;
+        constexpr std::size_t kBatchPages = 1024;
+        std::vector<uint8_t> pageBuf(kBatchPages * recordings::kPageSize);
+        std::vector<uint8_t> pcmBuf(kBatchPages * recordings::kMaxDecodedBytes);
+        std::vector<recordings::PageStatus> statuses(kBatchPages);
+        std::size_t have = 0, next = 0, perPage = 0;
+        uint32_t firstSequence = 0;
         uint64_t lastProgress = platform::NowMs();
         bool first = true;
         while (ready && (source == Source::Im2 || outcome.pagesConverted < pageCount)) {
-            uint16_t bytes = 0;
-            recordings::PageStatus status = 0;
-            const RecordingResult r = reader.DecodeNextPage(pcm, bytes, status);
-            if (r == RecordingResult::EndOfData)
-                break;
-            if (r != RecordingResult::Ok)
-                throw Abandon{};
+            if (next == have) {
+                std::size_t want = kBatchPages;
+                if (source != Source::Im2)
+                    want = static_cast<std::size_t>(
+                        std::min<int64_t>(static_cast<int64_t>(want), pageCount - outcome.pagesConverted));
+                firstSequence = decoder.GetExpectedSequence();
+                std::size_t count = 0, outBytes = 0;
+                const RecordingResult r =
+                    reader.DecodePages(batch, std::span(pageBuf).first(want * recordings::kPageSize), pcmBuf,
+                                       std::span(statuses).first(want), count, outBytes);
+                if (r == RecordingResult::EndOfData || (r == RecordingResult::Ok && count == 0))
+                    break;
+                if (r != RecordingResult::Ok || outBytes % count != 0)
+                    throw Abandon{};
+                have = count;
+                next = 0;
+                perPage = outBytes / count;
+            }
+            const recordings::PageStatus status = statuses[next];
             if (status != 0) {
                 line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(37835).c_str(), decoder.GetDeviceName().c_str(),
                                S(37836).c_str(), unsigned{decoder.GetRecordingNumber()}, S(37837).c_str(),
-                               decoder.GetExpectedSequence() - 1));
+                               static_cast<uint32_t>(firstSequence + next)));
                 CountPageErrors(counters, status);
             }
-            const uint8_t* data = pcm;
-            std::size_t left = bytes;
+            const uint8_t* data = pcmBuf.data() + next * perPage;
+            std::size_t left = perPage;
+            ++next;
             while (file.Bytes() + left > limit) {
                 const auto fit = static_cast<std::size_t>(limit - file.Bytes());
                 file.Append(data, fit);
