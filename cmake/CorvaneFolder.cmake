@@ -4,19 +4,30 @@
 # (files named *Dlg.cpp, *Dialog.cpp, *Wnd.cpp, *Window*.cpp, *Ctrl.cpp,
 # *Button.cpp, *View.cpp and Wx*.cpp). The unit-only build leaves the
 # window library out.
-function(corvane_folder_libraries name)
-  cmake_parse_arguments(F "" "" "DEPS;GUI_DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# corvane_split_window_sources(<files> <ending> <pure var> <gui var>)
+# Window sources are named *Dlg, *Dialog, *Wnd, *Ctrl, *Button, *View,
+# *App or *Splash followed by <ending>, start with Wx or hold "Window".
+function(corvane_split_window_sources files ending pure_var gui_var)
+  string(REPLACE "." "\\." ending_re "${ending}")
   set(pure "")
   set(gui "")
-  foreach(src IN LISTS all)
+  foreach(src IN LISTS files)
     get_filename_component(base ${src} NAME)
-    if(base MATCHES "(Dlg|Dialog|Wnd|Ctrl|Button|View|App|Splash)\\.cpp$" OR base MATCHES "^Wx" OR base MATCHES "Window")
+    if(base MATCHES "(Dlg|Dialog|Wnd|Ctrl|Button|View|App|Splash)${ending_re}$" OR base MATCHES "^Wx"
+       OR base MATCHES "Window")
       list(APPEND gui ${src})
     else()
       list(APPEND pure ${src})
     endif()
   endforeach()
+  set(${pure_var} "${pure}" PARENT_SCOPE)
+  set(${gui_var} "${gui}" PARENT_SCOPE)
+endfunction()
+
+function(corvane_folder_libraries name)
+  cmake_parse_arguments(F "" "" "DEPS;GUI_DEPS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  corvane_split_window_sources("${all}" ".cpp" pure gui)
   if(NOT pure)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// no sources yet\n")
     set(pure ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
