@@ -101,26 +101,10 @@ protected:
         return moved;
     }
 
-    // Serves the window until pred holds; while the link is quiet the
-    // virtual clock goes on in small steps, so time-outs fire in order.
+    // Serves the window until pred holds; the virtual clock goes on only
+    // while the link is quiet.
     bool Drive(const std::function<bool()>& pred, int realSeconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
-        int quiet = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            testsupport::PumpEvents(1);
-            if (pred()) return true;
-            const bool work = platform::WaitForUiWork(3);
-            if (work || Moved()) {
-                quiet = 0;
-                continue;
-            }
-            if (++quiet >= 4) {
-                quiet = 0;
-                Clock().Advance(100, [] { testsupport::PumpEvents(1); });
-            }
-        }
-        testsupport::PumpEvents(1);
-        return pred();
+        return testsupport::DriveUntil(pred, [this] { return Moved(); }, realSeconds);
     }
 
     CRecordingListCtrl* List() const { return wnd->RecordingList(); }

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,6 +87,26 @@ void PumpEvents(int rounds) {
             wxTheApp->ProcessIdle();
         }
     }
+}
+
+bool DriveUntil(const std::function<bool()>& pred, const std::function<bool()>& moved, int realSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
+    int quiet = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        PumpEvents(1);
+        if (pred()) return true;
+        const bool work = platform::WaitForUiWork(3);
+        if (work || moved()) {
+            quiet = 0;
+            continue;
+        }
+        if (++quiet >= 4) {
+            quiet = 0;
+            g_clock->Advance(100, [] { PumpEvents(1); });
+        }
+    }
+    PumpEvents(1);
+    return pred();
 }
 
 bool SaveScreenshot(wxWindow* window, const std::string& name) {

@@ -21,6 +21,11 @@ std::string FreshUserFolders();
 void PumpEvents(int rounds = 3);
 // Advances the virtual clock by ms, serving events on the way.
 void Advance(uint64_t ms);
+// Serves the window until pred holds (at most realSeconds of real time).
+// While neither the user-interface queue nor moved() shows activity, the
+// virtual clock goes on in 100 ms steps, so time-outs fire in their order
+// and only when the link is quiet.
+bool DriveUntil(const std::function<bool()>& pred, const std::function<bool()>& moved, int realSeconds = 30);
 // Lets a real event loop run for a moment so that window is mapped and
 // painted, then saves its client area as a PNG named name in the build
 // folder; false when it cannot be saved.
