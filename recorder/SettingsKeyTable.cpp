@@ -1,6 +1,8 @@
 #include "recorder/SettingsKeyTable.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
 
 #include "platform/ProfileFile.h"
 
@@ -60,46 +62,58 @@ int32_t ClampAcceleration(int32_t value) {
 
 MainWindowSettings ReadMainWindowSettings(platform::ProfileFile& p) {
     MainWindowSettings s;
-    auto flag = [&](const char* section, const char* key, int32_t def) {
-        return p.GetInt(section, key, def) == 1;
+    // Every default comes from the table.
+    auto entry = [](const char* key) -> const SettingKey& {
+        for (const SettingKey& k : SettingsKeyTable())
+            if (std::string_view(k.key) == key) return k;
+        throw std::logic_error(std::string("no setting ") + key);
     };
-    s.port = p.GetInt("Options", "Port", 0);
+    auto number = [&](const char* key) {
+        const SettingKey& k = entry(key);
+        return p.GetInt(k.section, k.key, k.intDefault);
+    };
+    auto text = [&](const char* key) {
+        const SettingKey& k = entry(key);
+        return p.GetString(k.section, k.key, k.stringDefault);
+    };
+    auto flag = [&](const char* key) { return number(key) == 1; };
+    s.port = number("Port");
     if ((s.port & 0xFFFF) == 0xFFFF) {
         s.port = 1000;
         p.WriteInt("Options", "Port", s.port);
     }
-    s.portCfg = p.GetString("Options", "PortCfg", "");
-    s.baud = p.GetInt("Options", "Baud", 2000000);
-    s.acceleration = ClampAcceleration(p.GetInt("Options", "Acceleration", 8));
-    s.autoDecrypt = flag("Options", "AutoDecrypt", 1);
-    s.waveCutTime = std::max<int32_t>(0, p.GetInt("Options", "WaveCutTime", 0));
-    s.waveCutSize = std::max<int32_t>(0, p.GetInt("Options", "WaveCutSize", 0));
+    s.portCfg = text("PortCfg");
+    s.baud = number("Baud");
+    s.acceleration = ClampAcceleration(number("Acceleration"));
+    s.autoDecrypt = flag("AutoDecrypt");
+    s.waveCutTime = std::max<int32_t>(0, number("WaveCutTime"));
+    s.waveCutSize = std::max<int32_t>(0, number("WaveCutSize"));
     if (s.waveCutTime != 0 && s.waveCutSize != 0) {
         s.waveCutTime = s.waveCutSize = 0;
         s.cutValuesIgnored = true;
     }
-    s.im2CutSize = std::max<int32_t>(0, p.GetInt("Options", "IM2CutSize", 0));
-    s.downloadFolder = p.GetString("Options", "DownloadFolder", "");
-    s.decryptFolder = p.GetString("Options", "DecryptFolder", "");
-    s.tether2HiSpeed = flag("Options", "Tether2HiSpeed", 0);
-    s.commsOverride = flag("Options", "CommsOverride", 0);
-    s.hspOverride = p.GetInt("Options", "HSPOverride", 528);
-    s.verbose = flag("Download", "Verbose", 0);
-    s.ignoreRtc = p.GetInt("Options", "IgnoreRTC", 0);
-    s.config = p.GetInt("Options", "Config", 0);
-    s.rpw = p.GetString("Options", "RPW", "");
-    s.active = p.GetInt("Options", "Active", 0);
-    s.profileIni = p.GetString("Options", "ProfileIni", "NOINIT");
+    s.im2CutSize = std::max<int32_t>(0, number("IM2CutSize"));
+    s.downloadFolder = text("DownloadFolder");
+    s.decryptFolder = text("DecryptFolder");
+    s.tether2HiSpeed = flag("Tether2HiSpeed");
+    s.commsOverride = flag("CommsOverride");
+    s.hspOverride = number("HSPOverride");
+    s.verbose = flag("Verbose");
+    s.ignoreRtc = number("IgnoreRTC");
+    s.config = number("Config");
+    s.rpw = text("RPW");
+    s.active = number("Active");
+    s.profileIni = text("ProfileIni");
     if (!s.commsOverride && !IsAcceptedBaud(s.port, s.baud)) {
         s.baud = FallbackBaud(s.port);
         p.WriteInt("Options", "Baud", s.baud);
     }
-    s.left = p.GetInt("MainWindow", "Left", 0);
-    s.top = p.GetInt("MainWindow", "Top", 0);
-    s.width = p.GetInt("MainWindow", "Width", 250);
-    s.height = p.GetInt("MainWindow", "Height", 400);
-    s.integDeviceUsedLast = p.GetInt("MainWindow", "IntegDeviceUsedLast", 1);
-    s.filePrefix = SafeFilePrefix(p.GetString("MainWindow", "FilePrefix", "Default"));
+    s.left = number("Left");
+    s.top = number("Top");
+    s.width = number("Width");
+    s.height = number("Height");
+    s.integDeviceUsedLast = number("IntegDeviceUsedLast");
+    s.filePrefix = SafeFilePrefix(text("FilePrefix"));
     return s;
 }
 
