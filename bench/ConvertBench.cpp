@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/WavConversion.h"
+#include "recorder/conversion/WavConversion.h"
 #include "recordings/Ix2File.h"
 #include "bench/BenchChain.h"
 #include "tests/recordings/fixtures/PageFixtures.h"

@@ -32,8 +32,8 @@
 #include "platform/UiQueue.h"
 #include "platform/WxClock.h"
 #include "platform/WxResources.h"
-#include "recorder/Corvane2Dlg.h"
-#include "recorder/RecordingListCtrl.h"
+#include "recorder/app/Corvane2Dlg.h"
+#include "controls/RecordingListCtrl.h"
 #include "tests/sim/PtyRecorderRunner.h"
 #include "tests/sim/RecorderSim.h"
 

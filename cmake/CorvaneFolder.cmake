@@ -1,9 +1,8 @@
 # corvane_folder_libraries(<name> [DEPS ...] [GUI_DEPS ...])
-# Builds the folder's sources into two static libraries: <name> from the
-# sources that need no display, and <name>_gui from the window sources
-# (files named *Dlg.cpp, *Dialog.cpp, *Wnd.cpp, *Window*.cpp, *Ctrl.cpp,
-# *Button.cpp, *View.cpp and Wx*.cpp). The unit-only build leaves the
-# window library out.
+# Builds the sources of the folder and its subfolders into two static
+# libraries: <name> from the sources that need no display, and <name>_gui
+# from the window sources (see corvane_split_window_sources). The unit-only
+# build leaves the window library out.
 # corvane_split_window_sources(<files> <ending> <pure var> <gui var>)
 # Window sources are named *Dlg, *Dialog, *Wnd, *Ctrl, *Button, *View,
 # *App or *Splash followed by <ending>, start with Wx or hold "Window".
@@ -26,7 +25,8 @@ endfunction()
 
 function(corvane_folder_libraries name)
   cmake_parse_arguments(F "" "" "DEPS;GUI_DEPS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER all EXCLUDE REGEX "/ProgramMain\\.cpp$")
   corvane_split_window_sources("${all}" ".cpp" pure gui)
   if(NOT pure)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "// no sources yet\n")

@@ -22,13 +22,13 @@ function(corvane_test name)
 endfunction()
 
 # corvane_folder_tests(<name> LIBS ... GUI_LIBS ... [EXTRA ...])
-# All *Test.cpp of the current folder: window tests (named like window
+# All *Test.cpp of the current folder and its subfolders: window tests (named like window
 # sources: *DlgTest.cpp, *WndTest.cpp, Wx*Test.cpp, *Window*Test.cpp, ...)
 # form <name>_gui_test under xvfb-run, the rest <name>_test. EXTRA sources
 # (fixtures, simulators) go into both.
 function(corvane_folder_tests name)
   cmake_parse_arguments(F "" "" "LIBS;GUI_LIBS;EXTRA" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   corvane_split_window_sources("${all}" "Test.cpp" pure gui)
   if(pure)
     corvane_test(${name}_test SOURCES ${pure} ${F_EXTRA} LIBS ${F_LIBS})

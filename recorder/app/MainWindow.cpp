@@ -1,0 +1,453 @@
+// Main window: construction, start, settings, session reset, shutdown and
+// destruction, and the small window handlers.
+#include "recorder/app/Corvane2Dlg.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/xrc/xmlres.h>
+
+#include "common/CommsLogDlg.h"
+#include "common/SystemHelpers.h"
+#include "language/ids.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
+#include "platform/Prompt.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "recorder/app/AboutDlg.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "recorder/app/SplashWnd.h"
+#include "controls/TimeLineView.h"
+#include "controls/WavSampleButton.h"
+
+using platform::ResString;
+
+namespace {
+int g_shutdownCount = 0;
+
+template <typename T>
+T* Control(wxWindow* parent, int id) {
+    return dynamic_cast<T*>(parent ? parent->FindWindow(id) : nullptr);
+}
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CCorvane2Dlg, wxFrame)
+    EVT_CLOSE(CCorvane2Dlg::OnCloseBox)
+    EVT_CHAR_HOOK(CCorvane2Dlg::OnCharHook)
+    EVT_MENU(ids::ID_CONFIGURATION, CCorvane2Dlg::OnConfiguration)
+    EVT_MENU(ids::ID_PX1_OFFLINE, CCorvane2Dlg::OnWorkOfflinePX1)
+    EVT_MENU(ids::ID_APP_ABOUT, CCorvane2Dlg::OnAbout)
+    EVT_MENU(2, CCorvane2Dlg::OnExitCommand)
+wxEND_EVENT_TABLE()
+
+CCorvane2Dlg::CCorvane2Dlg() { m_Settings.hspOverride = 528; }
+
+CCorvane2Dlg::~CCorvane2Dlg() {
+    platform::GetClock().KillAllTimers(this);
+    if (!m_Destroyed) OnDestroyWindow();
+}
+
+int CCorvane2Dlg::ShutdownCount() { return g_shutdownCount; }
+void CCorvane2Dlg::ResetShutdownCountForTests() { g_shutdownCount = 0; }
+
+bool CCorvane2Dlg::Run(SplashScreen* splash) {
+    m_pSplash = splash;
+    if (!wxFrame::Create(nullptr, wxID_ANY, ResString(ids::IDS_APP_NAME), wxDefaultPosition, wxDefaultSize,
+                         wxDEFAULT_FRAME_STYLE))
+        return false;
+    CreateControls();
+    OnInitDialog();
+    Show(true);
+    return true;
+}
+
+void CCorvane2Dlg::CreateControls() {
+    m_pPanel = new wxPanel;
+    if (!platform::LoadPanelTemplate(m_pPanel, this, ids::IDD_MAINWINDOW)) {
+        delete m_pPanel;
+        m_pPanel = new wxPanel(this);
+    }
+    // The waveform and time-line views take their places in the template.
+    m_Waveform = new CWAVSampleButton(m_pPanel, ids::IDC_WAVEFORM, wxDefaultPosition, wxSize(640, 90));
+    m_TimeLine = new CTimeLine(m_pPanel, ids::IDC_TIMELINE, wxDefaultPosition, wxSize(640, 24));
+    wxXmlResource::Get()->AttachUnknownControl("1073", m_Waveform, m_pPanel);
+    wxXmlResource::Get()->AttachUnknownControl("1152", m_TimeLine, m_pPanel);
+
+    m_RecordingList = Control<wxListCtrl>(m_pPanel, ids::IDC_RECORDING_LIST);
+    m_SummaryList = Control<wxListCtrl>(m_pPanel, ids::IDC_SELECTION_SUMMARY);
+    m_ProfileList = Control<wxChoice>(m_pPanel, ids::IDC_PROFILE_LIST);
+    m_DownloadButton = Control<wxToggleButton>(m_pPanel, ids::IDC_DOWNLOAD);
+    m_EraseButton = Control<wxButton>(m_pPanel, ids::IDC_ERASE);
+    m_PlayButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_PLAY);
+    m_PauseButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_PAUSE);
+    m_StopButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_STOP);
+    m_RecordOffButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_RECORD_OFF);
+    m_RecordOnButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_RECORD_ON);
+    m_FilePrefixEdit = Control<wxTextCtrl>(m_pPanel, ids::IDC_FILE_PREFIX);
+    m_PlaybackFile = Control<wxTextCtrl>(m_pPanel, ids::IDC_PLAYBACK_FILE);
+    m_StatusText = Control<wxStaticText>(m_pPanel, ids::IDC_STATUS);
+    m_ProgressText = Control<wxStaticText>(m_pPanel, ids::IDC_DOWNLOAD_PROGRESS);
+    m_RemainingText = Control<wxStaticText>(m_pPanel, ids::IDC_REMAINING_TIME);
+    m_ProfileText = Control<wxStaticText>(m_pPanel, ids::IDC_PROFILE_TEXT);
+    m_RecorderIdText = Control<wxStaticText>(m_pPanel, ids::IDC_RECORDER_ID);
+
+    if (wxMenuBar* menu = platform::LoadMenuBar(ids::IDR_MAINMENU)) SetMenuBar(menu);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pPanel, 1, wxEXPAND);
+    SetSizerAndFit(sizer);
+}
+
+void CCorvane2Dlg::SetUpImageButtons() {
+    struct { wxBitmapButton* button; int normal, disabled; } table[] = {
+        {m_PlayButton, ids::IDB_PLAY, ids::IDB_PLAY_DISABLED},
+        {m_PauseButton, ids::IDB_PAUSE, ids::IDB_PAUSE_DISABLED},
+        {m_StopButton, ids::IDB_STOP, ids::IDB_STOP_DISABLED},
+        {m_RecordOffButton, ids::IDB_STOP, ids::IDB_STOP_DISABLED},
+        {m_RecordOnButton, ids::IDB_RECORD, ids::IDB_RECORD_DISABLED},
+    };
+    for (auto& row : table) {
+        if (!row.button) continue;
+        wxBitmap normal = platform::LoadBitmap(row.normal);
+        wxBitmap disabled = platform::LoadBitmap(row.disabled);
+        if (normal.IsOk()) row.button->SetBitmap(normal);
+        if (disabled.IsOk()) row.button->SetBitmapDisabled(disabled);
+    }
+}
+
+void CCorvane2Dlg::SetUpToolTips() {
+    static const struct { int control; int text; } tips[] = {
+        {1147, 37786}, {1020, 57672}, {1003, 57667}, {1018, 57668}, {1005, 57669},
+        {1015, 57671}, {1014, 57670}, {1132, 57679}, {1055, 57673}, {1144, 57674},
+        {1004, 57675}, {1009, 57676}, {1146, 0},     {1002, 57677},
+    };
+    for (const auto& tip : tips) {
+        if (wxWindow* w = m_pPanel ? m_pPanel->FindWindow(tip.control) : nullptr)
+            w->SetToolTip(tip.text ? ResString(tip.text) : wxString());
+    }
+}
+
+void CCorvane2Dlg::SetUpSummaryList() {
+    if (!m_SummaryList) return;
+    m_SummaryList->ClearAll();
+    m_SummaryList->InsertColumn(0, ResString(37782), wxLIST_FORMAT_CENTRE, 300);
+    m_SummaryList->InsertColumn(1, ResString(37783), wxLIST_FORMAT_CENTRE, 100);
+    m_SummaryList->InsertColumn(2, ResString(37784), wxLIST_FORMAT_CENTRE, 100);
+    RefillSummaryRow();
+}
+
+void CCorvane2Dlg::RefillSummaryRow() {
+    if (!m_SummaryList) return;
+    m_SummaryList->DeleteAllItems();
+    m_SummaryList->InsertItem(0, "0 " + ResString(37785));
+    m_SummaryList->SetItem(0, 1, wxString());
+    m_SummaryList->SetItem(0, 2, wxString());
+}
+
+void CCorvane2Dlg::FillQuietReplyList() {
+    m_QuietReplyList = {"$V2,PONG", "$V2,TIMER", "$V2,PASSWORD", "PWD", ",DEVICE,SNF", ",PONG,PX1"};
+}
+
+template <typename T>
+static T* CreateModeless(wxWindow* owner, const wxString& title) {
+    auto* dlg = new T;
+    if (!dlg->CreateHidden(owner, title)) {
+        delete dlg;
+        return nullptr;
+    }
+    return dlg;
+}
+
+void CCorvane2Dlg::CreateModelessDialogs() {
+    const wxString name = ResString(ids::IDS_APP_NAME);
+    m_pTimerModeOptionsDlg = CreateModeless<CTimerModeOptionsDlg>(this, name);
+    m_pDX10Dlg = CreateModeless<CDlgPelloryDX10>(this, name);
+    m_pW2PlusDlg = CreateModeless<CDlgW2Plus>(this, name);
+    m_pQ1Dlg = CreateModeless<CQ1Dlg>(this, name);
+    m_pPX1Dlg = CreateModeless<CPX1Dlg>(this, name);
+    m_pSnfDlg = CreateModeless<CDlgSnfControl>(this, name);
+    m_pV5PairingDlg = CreateModeless<CDlgV5SwSettings>(this, name);
+    m_pV5SwitchingDlg = CreateModeless<CDlgV5SwTarnSettings>(this, name);
+    m_pV5ChooserDlg = CreateModeless<CDlgV5SwTarnCfg>(this, name);
+    m_pQ2Dlg = CreateModeless<CQ2Dlg>(this, name);
+    CreateCommsLog();
+}
+
+void CCorvane2Dlg::CreateCommsLog() { m_pCommsLogDlg = new CCommsLogDlg(this); }
+
+void CCorvane2Dlg::DestroyCommsLog() {
+    if (m_pCommsLogDlg) m_pCommsLogDlg->Destroy();
+    m_pCommsLogDlg = nullptr;
+}
+
+void CCorvane2Dlg::WriteFirstLogLine() {
+    if (!m_pCommsLogDlg) return;
+    m_pCommsLogDlg->WriteLogLine(platform::LoadResString(ids::IDS_APP_NAME) + " " + GetAppVersionText() + " - " +
+                                 platform::LoadResString(37787) + "\r\n");
+}
+
+void CCorvane2Dlg::HideSplash() {
+    if (m_pSplash) m_pSplash->Hide(this);
+}
+
+wxString CCorvane2Dlg::DefaultFolder() const {
+    // The program folder is read-only here, so downloads and WAV files go
+    // to the user's documents folder.
+    return wxString::FromUTF8(platform::DocumentsFolder());
+}
+
+void CCorvane2Dlg::AskForProfileFile() {
+    std::string profileIni = platform::GetProfileString("Options", "ProfileIni", "NOINIT");
+    if (profileIni == "NOINIT") {
+        HideSplash();
+        platform::FileChoice choice;
+        choice.title = platform::LoadResString(37712);
+        choice.filter = platform::StrPrintf("%s (*.ini)|*.ini||", platform::LoadResString(37788).c_str());
+        choice.initialFolder = platform::JoinPath(platform::ProgramFolder(), platform::LoadResString(37788));
+        choice.mustExist = true;
+        profileIni.clear();
+        if (auto path = platform::GetPrompt().ChooseOpenFile(choice)) {
+            platform::ProfileFile chosen(*path);
+            chosen.Load();
+            if (chosen.HasKey("Profiles", "NumProfiles")) {
+                profileIni = *path;
+            } else {
+                platform::ShowMessage(platform::LoadResString(37713), platform::LoadResString(ids::IDS_APP_NAME),
+                                      platform::MB_ICONEXCLAMATION);
+            }
+        }
+        platform::WriteProfileString("Options", "ProfileIni", profileIni);
+    }
+}
+
+void CCorvane2Dlg::ReadSettings() {
+    m_Settings = recorder::ReadMainWindowSettings(platform::Profile());
+}
+
+void CCorvane2Dlg::SetRemainingTimeText() {
+    if (m_RemainingText)
+        m_RemainingText->SetLabel(wxString::FromUTF8(platform::StrPrintf(
+            platform::LoadFormatString(37971, "%s", "%s").c_str(), platform::LoadResString(37972).c_str())));
+}
+
+bool CCorvane2Dlg::OnInitDialog() {
+    // 1-2: image buttons, recording list, summary list.
+    SetUpImageButtons();
+    SetUpRecordingList();
+    SetUpSummaryList();
+    // 3: position only; the window keeps the size of its template.
+    Move(platform::GetProfileInt("MainWindow", "Left", 0), platform::GetProfileInt("MainWindow", "Top", 0));
+    // 4: tool tips, icons, title.
+    SetUpToolTips();
+    m_Icon = platform::LoadIcon(ids::IDI_APPICON);
+    if (m_Icon.IsOk()) SetIcon(m_Icon);
+    SetTitle(ResString(ids::IDS_APP_NAME));
+    // 5-8.
+    FillQuietReplyList();
+    CreateModelessDialogs();
+    WriteFirstLogLine();
+    m_pPINEntryDlg = CreateModeless<CPINEntryDlg>(this, ResString(ids::IDS_APP_NAME));
+    // 9-10.
+    AskForProfileFile();
+    ReadSettings();
+    if (!platform::Profile().LastError().empty())
+        AppendToCommsLog(wxString::FromUTF8("Settings file could not be read (" + platform::Profile().LastError() +
+                                            "); starting with defaults.\r\n"));
+    // 11: first use.
+    if (m_Settings.downloadFolder.empty() || m_Settings.decryptFolder.empty() || m_Settings.port == 0) {
+        m_Settings.downloadFolder = m_Settings.decryptFolder = DefaultFolder().utf8_string();
+        HideSplash();
+        RunConfiguration(true);
+    }
+    // 12.
+    if (m_StatusText) m_StatusText->SetLabel(ResString(37762));
+    m_SessionEstablished = m_RecorderIdentified = m_ChainComplete = false;
+    m_ReceiveMode = ReceiveMode::LineMode;
+    SetRemainingTimeText();
+    // 13.
+    LoadDeviceProfiles();
+    AllocateCompareBuffer();
+    UpdateControls();
+    SetUpPlayback();
+    SetUpConversion();
+    UpdatePlayButtons();
+    if (m_FilePrefixEdit) m_FilePrefixEdit->ChangeValue(wxString::FromUTF8(m_Settings.filePrefix));
+    // 14.
+    HideSplash();
+    CloseLink(false);
+    platform::GetClock().SetTimer(this, TimerReconnect, 4000);
+    return true;
+}
+
+void CCorvane2Dlg::ResetSession() {
+    auto& clock = platform::GetClock();
+    clock.KillTimer(this, TimerPing);
+    clock.KillTimer(this, TimerSendDelay);
+
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_pTimerModeOptionsDlg, m_pPINEntryDlg, m_pClockWarningDlg,
+                                                        m_pClockDlg, m_pTimerProgrammeDlg})
+        if (w && w->IsShown()) w->Hide();
+    CloseAllPages();
+    if (m_pInterruptedNoticeDlg) {
+        m_pInterruptedNoticeDlg->Destroy();
+        m_pInterruptedNoticeDlg = nullptr;
+    }
+
+    m_SessionEstablished = m_RecorderIdentified = m_ChainComplete = false;
+    m_DownloadRunning = m_Recording = m_TestMode = m_RecorderLocked = false;
+    m_DeviceKind = DeviceNone;
+    m_PendingCommand.clear();
+    m_PingArmed = false;
+    m_ClockCheckDue = m_VoxQueryPending = m_VoxSupported = false;
+    m_FirmwareText.clear();
+    m_MemoryText.clear();
+    m_TotalEraseBlocks = 0;
+
+    if (IsLinkOpen() && m_HighSpeed) LeaveHighSpeed();
+    m_HighSpeed = false;
+
+    m_ReceiveMode = ReceiveMode::LineMode;
+    m_FreePages = 0;
+    std::copy(std::begin(m_DefaultLinkTimeouts), std::end(m_DefaultLinkTimeouts), std::begin(m_LinkTimeouts));
+
+    SetRemainingTimeText();
+    if (m_RecordingList) m_RecordingList->DeleteAllItems();
+    if (m_ProfileText) {
+        m_ProfileText->SetLabel(wxString());
+        m_ProfileText->SetToolTip(ResString(37786));
+    }
+    if (m_RecorderIdText) m_RecorderIdText->SetLabel(wxString());
+    if (m_ProfileList && m_ProfileList->GetCount() > 0 && m_ProfileList->GetSelection() == wxNOT_FOUND)
+        m_ProfileList->SetSelection(0);
+    RefillSummaryRow();
+    ClosePlaybackUnlessLocal();
+    SetTitle(ResString(ids::IDS_APP_NAME));
+    UpdateControls();
+}
+
+void CCorvane2Dlg::Shutdown(bool /*fromCloseBox*/) {
+    if (g_shutdownCount++ > 0) return;
+    if (m_DownloadRunning) {
+        AppendToCommsLog(ResString(37868) + "\r\n");
+        m_DownloadRunning = false;
+        if (m_DownloadButton) m_DownloadButton->SetValue(false);
+    }
+    if (IsLinkOpen()) {
+        if (m_HighSpeed) LeaveHighSpeed();
+        SetLinkNotifications(0);
+    }
+    for (int id : {TimerPing, TimerReply, TimerReconnect, TimerBlock, TimerTransferReply, TimerWatchdog,
+                   TimerPlayback, TimerCancelRetry})
+        platform::GetClock().KillTimer(this, id);
+    if (IsLinkOpen()) SendResetLine();
+    AppendToCommsLog(wxString::FromUTF8(platform::StrPrintf("%s %s.\r\n\r\n\r\n",
+                                                            platform::LoadResString(ids::IDS_APP_NAME).c_str(),
+                                                            platform::LoadResString(37869).c_str())));
+}
+
+void CCorvane2Dlg::OnCancel() {
+    Shutdown(false);
+    if (!m_Destroyed) {
+        OnDestroyWindow();
+        Destroy();
+    }
+}
+
+void CCorvane2Dlg::OnCloseBox(wxCloseEvent&) {
+    Shutdown(true);
+    if (!m_Destroyed) {
+        OnDestroyWindow();
+        Destroy();
+    }
+}
+
+void CCorvane2Dlg::OnExitCommand(wxCommandEvent&) { OnCancel(); }
+
+void CCorvane2Dlg::OnDestroyWindow() {
+    if (m_Destroyed) return;
+    m_Destroyed = true;
+    platform::GetClock().KillAllTimers(this);
+    // The rows go with the list after this object is gone.
+    UnbindRecordingList();
+    CloseLink(false);
+    platform::WriteProfileInt("MainWindow", "IntegDeviceUsedLast", m_Settings.integDeviceUsedLast);
+    if (m_FilePrefixEdit) m_Settings.filePrefix = recorder::SafeFilePrefix(m_FilePrefixEdit->GetValue().utf8_string());
+    platform::WriteProfileString("MainWindow", "FilePrefix", m_Settings.filePrefix);
+    FreeCompareBuffer();
+    CloseMciPlayer();
+    DeleteDialogs();
+    if (!IsIconized() && GetHandle()) {
+        const wxRect r = GetRect();
+        auto& p = platform::Profile();
+        p.SetInt("MainWindow", "Left", r.x);
+        p.SetInt("MainWindow", "Top", r.y);
+        p.SetInt("MainWindow", "Width", r.width);
+        p.SetInt("MainWindow", "Height", r.height);
+        p.Save();
+    }
+}
+
+void CCorvane2Dlg::DeleteDialogs() {
+    auto drop = [](auto*& dlg) {
+        if (dlg) dlg->Destroy();
+        dlg = nullptr;
+    };
+    drop(m_pTimerModeOptionsDlg);
+    drop(m_pEraseDlg);
+    drop(m_pLowLevelFormatDlg);
+    DestroyCommsLog();
+    drop(m_pClockDlg);
+    drop(m_pTimerProgrammeDlg);
+    drop(m_pPINEntryDlg);
+    drop(m_pClockWarningDlg);
+    drop(m_pT2Dlg);
+    drop(m_pDX10Dlg);
+    drop(m_pW2PlusDlg);
+    drop(m_pQ1Dlg);
+    drop(m_pPX1Dlg);
+    drop(m_pSnfDlg);
+    drop(m_pV5PairingDlg);
+    drop(m_pV5SwitchingDlg);
+    drop(m_pV5ChooserDlg);
+    drop(m_pQ2Dlg);
+    drop(m_pInterruptedNoticeDlg);
+}
+
+void CCorvane2Dlg::OnCharHook(wxKeyEvent& event) {
+    // Neither Enter nor Escape closes the main window.
+    switch (event.GetKeyCode()) {
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+        case WXK_ESCAPE:
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CCorvane2Dlg::OnConfiguration(wxCommandEvent&) { RunConfiguration(false); }
+
+void CCorvane2Dlg::OnWorkOfflinePX1(wxCommandEvent&) {
+    if (m_pPX1Dlg) m_pPX1Dlg->SetMode(0);
+    ResetSession();
+    if (m_StatusText) m_StatusText->SetLabel(ResString(37762));
+    LogStringId(38137);
+    CloseLink(false);
+    for (int id : {TimerReconnect, TimerPing, TimerReply}) platform::GetClock().KillTimer(this, id);
+    m_PingArmed = false;
+    if (m_pPX1Dlg) m_pPX1Dlg->ReadDevice();
+}
+
+void CCorvane2Dlg::OnAbout(wxCommandEvent&) {
+    CAboutDlg dlg(this);
+    dlg.ShowModal();
+}

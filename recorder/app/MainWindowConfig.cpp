@@ -1,0 +1,121 @@
+// Main window: the configuration dialog and applying what it chose.
+#include "recorder/app/Corvane2Dlg.h"
+
+#include "links/PortCode.h"
+#include "platform/Format.h"
+#include "platform/ProfileFile.h"
+#include "platform/Prompt.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "recorder/dialogs/ConfigurationDlg.h"
+#include "recorder/dialogs/ConfigurationModel.h"
+#include "recorder/app/MainWindowTimers.h"
+
+namespace {
+constexpr int kIdsNotConnected = 37762;
+constexpr int kIdsSpeedChangeAsked = 37866;
+constexpr int kIdsHighSpeedMode = 38001;
+constexpr uint32_t kReconnectMs = 4000;
+}  // namespace
+
+void CCorvane2Dlg::RunConfiguration(bool firstUse) {
+    auto& clock = platform::GetClock();
+    auto& s = m_Settings;
+
+    CConfigurationDlg dlg(this);
+    dlg.m_PortCode = PortCodeFromSetting(s.port);
+    dlg.m_Baud = s.baud;
+    dlg.m_Acceleration = static_cast<int16_t>(s.acceleration);
+    dlg.m_DownloadFolder = s.downloadFolder;
+    dlg.m_DecryptFolder = s.decryptFolder;
+    dlg.m_AutoDecrypt = s.autoDecrypt;
+    dlg.m_WaveCutTime = s.waveCutTime;
+    dlg.m_WaveCutSize = s.waveCutSize;
+    dlg.m_IM2CutSize = s.im2CutSize;
+    dlg.m_ProfileIni = s.profileIni;
+    dlg.m_Tether2HiSpeed = s.tether2HiSpeed;
+    dlg.m_PortCfg = s.portCfg;
+
+    const bool linkWasOpen = IsLinkOpen();
+    if (!linkWasOpen) clock.KillTimer(this, TimerReconnect);
+    bool reopened = false;
+
+    if (dlg.DoModal() == platform::IDOK) {
+        const recorder::LinkState before{s.port, s.baud, s.portCfg, s.tether2HiSpeed};
+        const recorder::LinkState after{dlg.m_PortCode, dlg.m_Baud, dlg.m_PortCfg, dlg.m_Tether2HiSpeed};
+        auto takeLink = [&] {
+            s.port = after.portCode;
+            s.baud = after.baud;
+            s.portCfg = after.portCfg;
+            s.tether2HiSpeed = after.hiSpeed;
+        };
+        auto reopen = [&] {
+            CloseLink(false);
+            takeLink();
+            ResetSession();
+            SetStatusText(platform::ResString(kIdsNotConnected));
+            OpenLink();
+            reopened = true;
+        };
+        auto writeLink = [&] { recorder::WriteLinkSettings(platform::Profile(), {s.port, s.baud, s.portCfg}); };
+
+        switch (recorder::ClassifyLinkChange(before, after)) {
+            case recorder::LinkChange::OtherDevice:
+                reopen();
+                writeLink();
+                break;
+            case recorder::LinkChange::HighSpeed:
+                s.tether2HiSpeed = after.hiSpeed;
+                if (!firstUse && IsLinkOpen()) {
+                    LogText(" " +
+                            platform::StrPrintf(platform::LoadFormatString(kIdsHighSpeedMode, "%s", "%s").c_str(),
+                                                s.tether2HiSpeed ? "On" : "Off") +
+                            "\r\n");
+                    if (SendCommand("    \r\n", false))
+                        SendCommand(recorder::HighSpeedCommand(s.tether2HiSpeed, s.hspOverride), false);
+                }
+                break;
+            case recorder::LinkChange::Speed:
+                clock.KillTimer(this, TimerPing);
+                takeLink();
+                if (!firstUse && m_SessionEstablished) {
+                    LogText(" " + platform::LoadResString(kIdsSpeedChangeAsked) + "\r\n");
+                    m_SpeedChangePending = true;
+                    // The recorder's acknowledgement writes the link settings.
+                    m_LinkSettingsChanged = true;
+                    SendCommand(recorder::SpeedCommand(recorder::RequestedRecorderSpeed(s.port, m_DeviceKind, s.baud)),
+                                false);
+                } else {
+                    writeLink();
+                }
+                break;
+            case recorder::LinkChange::Kind:
+                clock.KillTimer(this, TimerPing);
+                m_SessionEstablished = false;
+                s.tether2HiSpeed = after.hiSpeed;
+                if (firstUse)
+                    takeLink();
+                else
+                    reopen();
+                writeLink();
+                break;
+            case recorder::LinkChange::None:
+                break;
+        }
+
+        s.acceleration = recorder::ClampAcceleration(dlg.m_Acceleration);
+        FreeCompareBuffer();
+        AllocateCompareBuffer();
+        s.profileIni = dlg.m_ProfileIni;
+        s.downloadFolder = dlg.m_DownloadFolder;
+        s.decryptFolder = dlg.m_DecryptFolder;
+        s.autoDecrypt = dlg.m_AutoDecrypt;
+        s.waveCutTime = dlg.m_WaveCutTime;
+        s.waveCutSize = dlg.m_WaveCutSize;
+        s.im2CutSize = dlg.m_IM2CutSize;
+        s.cutValuesIgnored = false;
+        LoadDeviceProfiles();
+    }
+
+    if (!linkWasOpen && !firstUse && !reopened) clock.SetTimer(this, TimerReconnect, kReconnectMs);
+}

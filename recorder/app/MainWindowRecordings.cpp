@@ -1,0 +1,219 @@
+// Main window: the recording list and device profiles.
+#include "recorder/app/Corvane2Dlg.h"
+
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "common/UserRights.h"
+#include "language/ids.h"
+#include "platform/Format.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "recorder/transfer/DownloadFiles.h"
+#include "controls/RecordingListCtrl.h"
+#include "recorder/dialect/RecordingListing.h"
+
+using platform::LoadResString;
+using platform::ResString;
+
+namespace {
+
+constexpr uint32_t kIdsListReceived = 37906, kIdsListed = 37907, kIdsRecordingsOn = 37908, kIdsLineRefused = 37910,
+                   kIdsConnected = 37953, kIdsRecordingsSelected = 37785, kIdsSelectedRecordings = 37782,
+                   kIdsRecording = 37878, kIdsFormat = 37879, kIdsBit = 37743, kIdsMono = 37731, kIdsStereo = 37732;
+constexpr const char* kInvalidParameters = "Invalid Parameter(s)";
+
+wxString Utf8(const std::string& s) { return wxString::FromUTF8(s); }
+
+}  // namespace
+
+CRecordingListCtrl* CCorvane2Dlg::RecordingList() const { return dynamic_cast<CRecordingListCtrl*>(m_RecordingList); }
+
+void CCorvane2Dlg::SetUpRecordingList() {
+    if (CRecordingListCtrl* list = RecordingList()) {
+        list->SetUpColumns();
+        for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
+            list->Bind(type, &CCorvane2Dlg::OnRecordingSelectionChanged, this);
+    }
+    if (m_FilePrefixEdit) m_FilePrefixEdit->Bind(wxEVT_TEXT, &CCorvane2Dlg::OnFilePrefixText, this);
+    BindMenuCommands();
+}
+
+void CCorvane2Dlg::UnbindRecordingList() {
+    if (CRecordingListCtrl* list = RecordingList())
+        for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
+            list->Unbind(type, &CCorvane2Dlg::OnRecordingSelectionChanged, this);
+}
+
+void CCorvane2Dlg::LoadDeviceProfiles() {}
+
+void CCorvane2Dlg::SetSummaryRow(const wxString& count, const wxString& ix2, const wxString& wav) {
+    if (!m_SummaryList) return;
+    m_SummaryList->DeleteAllItems();
+    m_SummaryList->InsertItem(0, count);
+    m_SummaryList->SetItem(0, 1, ix2);
+    m_SummaryList->SetItem(0, 2, wav);
+}
+
+void CCorvane2Dlg::ResetSummary() {
+    SetSummaryRow("0 " + ResString(kIdsRecordingsSelected), wxString(), wxString());
+}
+
+void CCorvane2Dlg::OnListAck() {
+    LogStringId(kIdsListReceived);
+    const recorder::ListAck ack = recorder::ParseListAck(m_CurrentReply);
+    m_RecorderId = ack.recorderId;
+    if (!m_RecorderId.empty() && m_StatusText) m_StatusText->SetLabel(ResString(kIdsConnected));
+    m_RecorderFamily = recorder::RecorderFamilyFromId(m_RecorderId.substr(0, m_RecorderId.find('-')));
+    LoadDeviceProfiles();
+    if (CRecordingListCtrl* list = RecordingList()) list->DeleteAllItems();
+    if (m_RecorderIdText) m_RecorderIdText->SetLabel(Utf8(m_RecorderId));
+    LogText(platform::StrPrintf(" %s %u ", LoadResString(kIdsListed).c_str(), unsigned{ack.count}) +
+            LoadResString(kIdsRecordingsOn) + " " + m_RecorderId + "\r\n");
+}
+
+int64_t CCorvane2Dlg::DownloadedPagesOfRow(int row) const {
+    CRecordingListCtrl* list = RecordingList();
+    const RecordingEntry* entry = list ? list->GetRecording(row) : nullptr;
+    if (!entry || m_RecorderId.empty()) return 0;
+    return recorder::CountDownloadedPages(m_Settings.downloadFolder, GetFilePrefix(), m_RecorderId, entry->number,
+                                          true);
+}
+
+void CCorvane2Dlg::OnListEntry() {
+    CRecordingListCtrl* list = RecordingList();
+    if (!list) return;
+    if (recorder::IsListingEnd(m_CurrentReply)) {
+        OnListEnd();
+        return;
+    }
+    const std::string refused = platform::StrPrintf(platform::LoadFormatString(kIdsLineRefused, "%s", "%s").c_str(),
+                                                    kInvalidParameters);
+    recorder::ListingEntry e;
+    if (!recorder::ParseListingEntry(m_CurrentReply, e)) {
+        LogListFailure(refused);
+        return;
+    }
+    RecordingEntry entry;
+    const int row = recorder::MakeRecordingEntry(e, recorder::WavBitsForRecorder(m_RecorderId), m_RecorderFamily, entry)
+                        ? list->AddRecording(entry)
+                        : -1;
+    if (row < 0) {
+        LogListFailure(refused);
+        return;
+    }
+    const int64_t done = DownloadedPagesOfRow(row);
+    list->SetDownloadProgress(row, done);
+    const bool complete = done != 0 && done == static_cast<int64_t>(e.pages);
+    list->SetItemState(row, complete ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+void CCorvane2Dlg::OnListEnd() {
+    CRecordingListCtrl* list = RecordingList();
+    const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0) {
+        list->FocusRow(static_cast<int>(selected));
+    } else if (list->GetItemCount() > 0) {
+        SetSummaryRow(Utf8(platform::StrPrintf("%d %s", list->GetItemCount(),
+                                               LoadResString(kIdsRecordingsSelected).c_str())),
+                      wxString(), wxString());
+    } else {
+        ResetSummary();
+    }
+    list->SetFocus();
+    if (m_ListFailed && m_Settings.port != 1) {
+        StepDownLinkSpeed();
+    } else {
+        m_ListFailed = false;
+        RequestType();
+        UpdateControls();
+    }
+}
+
+void CCorvane2Dlg::OnRecordingSelectionChanged(wxListEvent& event) {
+    event.Skip();
+    CRecordingListCtrl* list = RecordingList();
+    if (!list) return;
+    const int count = list->GetSelectedItemCount();
+    const bool mayPlay = IsActionAllowed(RightsDownload);
+    wxString first;
+    if (count == 1) {
+        const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        const RecordingEntry* e = list->GetRecording(static_cast<int>(row));
+        if (e)
+            first = Utf8(platform::StrPrintf("%s: %lu.   %s: %uHz %u%s %s", LoadResString(kIdsRecording).c_str(),
+                                             static_cast<unsigned long>(e->number), LoadResString(kIdsFormat).c_str(),
+                                             unsigned{e->sampleRate}, unsigned{e->bits}, LoadResString(kIdsBit).c_str(),
+                                             LoadResString(e->channels == 1 ? kIdsMono : kIdsStereo).c_str()));
+    } else {
+        first = Utf8(platform::StrPrintf("%d %s %s", count, LoadResString(kIdsRecordingsSelected).c_str(),
+                                         LoadResString(kIdsSelectedRecordings).c_str()));
+    }
+    const bool enable = count > 0 && mayPlay;
+    if (m_Waveform) m_Waveform->Enable(enable);
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(ids::ID_DOWNLOAD)) bar->Enable(ids::ID_DOWNLOAD, enable);
+    if (count == 0) ClosePlayback();
+    SetSummaryRow(first, Utf8("IX2: " + recorder::FormatMegabytes(list->GetSelectedIx2Size()) + " MB"),
+                  Utf8("WAV: " + recorder::FormatMegabytes(list->GetSelectedWaveSize()) + " MB"));
+
+    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && mayPlay && !m_DownloadRunning)
+        ShowRowForPlayback(static_cast<int>(event.GetIndex()));
+    if (m_PlaybackFile) m_PlaybackFile->SetToolTip(m_PlaybackFile->GetValue());
+}
+
+void CCorvane2Dlg::ShowRowForPlayback(int row) {
+    const RecordingEntry* e = RecordingList() ? RecordingList()->GetRecording(row) : nullptr;
+    if (!e || m_RecorderId.empty()) return;
+    const recorder::RecordingFileNames names = recorder::BuildRecordingFileNames(
+        m_Settings.downloadFolder, m_Settings.decryptFolder, GetFilePrefix(), m_RecorderId, e->number);
+    const std::string segment = names.base + ".001.ix2";
+    if (e->pagesDownloaded > 0) {
+        if (segment != m_PlaybackPath) {
+            ClosePlayback();
+            OpenForPlayback(segment);
+        }
+        return;
+    }
+    ClosePlayback();
+    ClearOverview();
+    m_PlaybackFileText = segment;
+    if (m_PlaybackFile) m_PlaybackFile->ChangeValue(Utf8(segment));
+}
+
+void CCorvane2Dlg::OnFilePrefixText(wxCommandEvent& event) {
+    event.Skip();
+    OnFilePrefixUpdate();
+    OnFilePrefixChanged();
+}
+
+void CCorvane2Dlg::OnFilePrefixUpdate() {
+    if (!m_FilePrefixEdit) return;
+    std::string prefix = m_FilePrefixEdit->GetValue().utf8_string();
+    // Every forbidden character goes at once: a pasted text fires one event only.
+    if (!recorder::FilterFilePrefix(prefix)) return;
+    m_FilePrefixEdit->ChangeValue(Utf8(prefix));
+    m_FilePrefixEdit->SetInsertionPointEnd();
+}
+
+void CCorvane2Dlg::OnFilePrefixChanged() {
+    CRecordingListCtrl* list = RecordingList();
+    if (!list) return;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const RecordingEntry* e = list->GetRecording(row);
+        if (!e) continue;
+        const int64_t done = DownloadedPagesOfRow(row);
+        list->SetDownloadProgress(row, done);
+        const bool complete = done != 0 && done == e->pages;
+        list->SetItemState(row, complete ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    const long first = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (first >= 0) ShowRowForPlayback(static_cast<int>(first));
+}
+
+std::string CCorvane2Dlg::GetFilePrefix() const {
+    return m_FilePrefixEdit ? m_FilePrefixEdit->GetValue().utf8_string() : m_Settings.filePrefix;
+}
+
+std::string CCorvane2Dlg::GetDownloadFolder() const { return m_Settings.downloadFolder; }

@@ -1,0 +1,3 @@
+#include "recorder/app/Corvane2App.h"
+
+wxIMPLEMENT_APP(CCorvane2App);

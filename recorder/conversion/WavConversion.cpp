@@ -1,0 +1,418 @@
+#include "recorder/conversion/WavConversion.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "common/StdioFile.h"
+#include "language/ids.h"
+#include "platform/Clock.h"
+#include "platform/FileHandle.h"
+#include "platform/Format.h"
+#include "platform/Prompt.h"
+#include "platform/StringTable.h"
+#include "recordings/FileWave.h"
+#include "recordings/Ix2File.h"
+#include "recordings/PageBatchDecoder.h"
+#include "recordings/RecordingReader.h"
+
+namespace recorder {
+
+namespace {
+
+using platform::StrPrintf;
+using recordings::RecordingResult;
+
+constexpr uint32_t kAppName = 146;
+// PCM gathered before it goes to the WAV file; the pieces and their sizes
+// are the same as with a write per page.
+constexpr std::size_t kWriteBuffer = 1 << 20;
+
+std::string S(uint32_t id) { return platform::LoadResString(id); }
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Thrown to leave the page loop when a file fails.
+struct Abandon {};
+
+// One WAV piece and its report, opened and closed together.
+class Piece {
+public:
+    ~Piece() { Abort(); }
+
+    void Open(const std::string& wavPath, const std::string& reportPath)
+    {
+        platform::RemoveFile(reportPath);
+        try {
+            m_wavOpen = m_wav.Open(wavPath, recordings::WaveAccess::Write) == recordings::WaveResult::Ok;
+        } catch (const CFileException&) {
+            m_wavOpen = false;
+        }
+        m_reportOpen = m_report.Open(reportPath, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+        m_bytes = 0;
+        m_pending.clear();
+    }
+    bool BothOpen() const { return m_wavOpen && m_reportOpen; }
+
+    recordings::CFileWave& Wav() { return m_wav; }
+    CStdioFile& Report() { return m_report; }
+    uint64_t Bytes() const { return m_bytes; }
+
+    void Append(const uint8_t* data, std::size_t count)
+    {
+        m_pending.insert(m_pending.end(), data, data + count);
+        m_bytes += count;
+        if (m_pending.size() >= kWriteBuffer)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_pending.empty())
+            return;
+        if (!m_wav.Write(m_pending.data(), static_cast<uint32_t>(m_pending.size())))
+            throw Abandon{};
+        m_pending.clear();
+    }
+    void Close()
+    {
+        Flush();
+        if (m_wavOpen)
+            m_wav.Close();
+        if (m_reportOpen)
+            m_report.Close();
+        m_wavOpen = m_reportOpen = false;
+    }
+    // Closes whatever is open without throwing.
+    void Abort()
+    {
+        m_pending.clear();
+        try {
+            if (m_wavOpen)
+                m_wav.Close();
+        } catch (...) {
+        }
+        m_report.Abort();
+        m_wavOpen = m_reportOpen = false;
+    }
+
+private:
+    recordings::CFileWave m_wav;
+    CStdioFile m_report;
+    bool m_wavOpen = false;
+    bool m_reportOpen = false;
+    uint64_t m_bytes = 0;
+    std::vector<uint8_t> m_pending;
+};
+
+}  // namespace
+
+uint32_t PieceSizeLimit(int32_t cutTimeMinutes, int32_t cutSizeMiB, const recordings::RecordingFormat& format)
+{
+    uint64_t limit = kPieceSizeCap;
+    if (cutTimeMinutes > 0) {
+        const uint64_t byteRate = static_cast<uint64_t>(std::max(format.channels, 0)) *
+                                  static_cast<uint64_t>(std::max(format.outputWidth, 0) / 8) * format.sampleRate;
+        limit = byteRate * static_cast<uint64_t>(cutTimeMinutes) * 60;
+    } else if (cutSizeMiB > 0) {
+        limit = (static_cast<uint64_t>(cutSizeMiB) * 1048576) & ~uint64_t{3};
+    }
+    // A format without a byte rate would give pieces of nothing.
+    if (limit == 0 || limit > kPieceSizeCap)
+        limit = kPieceSizeCap;
+    return static_cast<uint32_t>(limit);
+}
+
+std::string PieceBaseName(const std::string& wavName)
+{
+    return wavName.size() >= 4 ? wavName.substr(0, wavName.size() - 4) : std::string();
+}
+
+std::string PieceFileName(const std::string& base, uint16_t part, uint16_t piece, const char* ext)
+{
+    if (part == 0)
+        return StrPrintf("%s.%02u%s", base.c_str(), unsigned{piece}, ext);
+    return StrPrintf("%s.p%03u.%02u%s", base.c_str(), unsigned{part}, unsigned{piece}, ext);
+}
+
+WavConversion::WavConversion(const ConversionSettings& settings, ConversionCallbacks callbacks)
+    : m_settings(settings), m_callbacks(std::move(callbacks))
+{
+}
+
+void WavConversion::Log(const std::string& text) const
+{
+    if (m_callbacks.log)
+        m_callbacks.log(text);
+}
+
+std::string WavConversion::ProgressText(const std::string& sourcePath)
+{
+    return StrPrintf("%s: %s", S(37827).c_str(), FileNameOf(sourcePath).c_str());
+}
+
+ConversionOutcome WavConversion::ConvertIx2ToWav(const std::string& segmentPath, const std::string& wavName,
+                                                 uint16_t part)
+{
+    return Convert(segmentPath, wavName, part, Source::Ix2);
+}
+
+ConversionOutcome WavConversion::ConvertIm2ToWav(const std::string& im2Path, const std::string& wavName)
+{
+    return Convert(im2Path, wavName, 0, Source::Im2);
+}
+
+std::vector<ConversionOutcome> WavConversion::ConvertSegmentChain(const std::string& segmentBase,
+                                                                  const std::string& wavName)
+{
+    std::vector<ConversionOutcome> outcomes;
+    m_stored = StoredAnswer::Ask;
+    bool previous = true;
+    for (uint32_t part = 1; part <= 999; ++part) {
+        const std::string segment = recordings::SegmentFileName(segmentBase, part);
+        if (!platform::FileExists(segment))
+            break;
+        if (!previous &&
+            platform::ShowMessage(S(38021), S(kAppName), platform::MB_YESNO | platform::MB_ICONEXCLAMATION) ==
+                platform::IDYES)
+            break;
+        outcomes.push_back(ConvertIx2ToWav(segment, wavName, static_cast<uint16_t>(part)));
+        previous = outcomes.back().result;
+        if (m_stored == StoredAnswer::StopAll)
+            break;
+    }
+    return outcomes;
+}
+
+bool WavConversion::MayOverwrite(const std::string& wavPath, uint16_t part, Source source, ConversionOutcome& outcome)
+{
+    if (!platform::FileExists(wavPath))
+        return true;
+    const std::string text = StrPrintf("%s (%s) %s\r\n %s", S(37824).c_str(), wavPath.c_str(), S(37825).c_str(),
+                                       S(37826).c_str());
+    if (source == Source::Im2) {
+        if (platform::ShowMessage(text, S(kAppName), platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+            return true;
+        outcome.skipped = true;
+        return false;
+    }
+    if (m_stored == StoredAnswer::DoNotAsk)
+        return true;
+    int answer = platform::IDNO;
+    bool toAll = true;
+    if (part == 0) {
+        answer = platform::ShowMessage(text, S(kAppName),
+                                       platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+        toAll = false;
+    } else {
+        // "For all segments" ticked by default, so that the plain answer is
+        // "yes to all".
+        answer = platform::GetPrompt().MessageBoxWithCheck(text, S(kAppName),
+                                                           platform::MB_YESNO | platform::MB_ICONEXCLAMATION,
+                                                           S(ids::IDS_APPLY_TO_REMAINING_SEGMENTS), toAll);
+    }
+    if (answer == platform::IDYES) {
+        if (toAll)
+            m_stored = StoredAnswer::DoNotAsk;
+        return true;
+    }
+    m_stored = (answer == platform::IDNO && toAll) ? StoredAnswer::StopAll : StoredAnswer::Ask;
+    outcome.skipped = true;
+    return false;
+}
+
+ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const std::string& wavName, uint16_t part,
+                                         Source source)
+{
+    ConversionOutcome outcome;
+    const std::string base = PieceBaseName(wavName);
+    const std::string baseFileName = FileNameOf(base);
+    uint16_t piece = 0;
+    outcome.firstWavName = PieceFileName(base, part, 0, ".wav");
+    if (!MayOverwrite(outcome.firstWavName, part, source, outcome))
+        return outcome;
+
+    recordings::CIx2 decoder;
+    recordings::RecordingReader reader(decoder);
+    outcome.sourceResult = reader.Open(sourcePath);
+    if (outcome.sourceResult != RecordingResult::Ok) {
+        Log(StrPrintf(" %s: (%s) %s\r\n", S(37829).c_str(), sourcePath.c_str(),
+                      recordings::RecordingResultName(outcome.sourceResult)));
+        outcome.skipped = true;
+        return outcome;
+    }
+    if (m_callbacks.started)
+        m_callbacks.started(ProgressText(sourcePath));
+    Log(StrPrintf(" %s: (%s) %s\r\n", S(37829).c_str(), sourcePath.c_str(), S(37828).c_str()));
+
+    const recordings::RecordingFormat& format = decoder.GetFormat();
+    const uint32_t limit = PieceSizeLimit(m_settings.waveCutTime, m_settings.waveCutSize, format);
+    PageErrorCounters counters;
+    Piece file;
+
+    const auto openPiece = [&]() {
+        const std::string wavPath = PieceFileName(base, part, piece, ".wav");
+        file.Open(wavPath, PieceFileName(base, part, piece, ".txt"));
+        counters.Clear();
+        if (!file.BothOpen())
+            return false;
+        if (file.Wav().SetFormat(format.sampleRate, static_cast<uint16_t>(format.outputWidth),
+                                 static_cast<uint16_t>(format.channels)) != recordings::WaveResult::Ok)
+            return false;
+        outcome.wavFiles.push_back(wavPath);
+        const std::string pieceLine =
+            part == 0 ? StrPrintf("%s %s.%02u.wav\r\n", S(37834).c_str(), baseFileName.c_str(), unsigned{piece})
+                      : StrPrintf("%s %s.p%03u.%02u.wav\r\n", S(37834).c_str(), baseFileName.c_str(),
+                                  unsigned{part}, unsigned{piece});
+        CStdioFile& report = file.Report();
+        report.WriteString(S(37830) + "\r\n");
+        report.WriteString(StrPrintf("%s\r\n\r\n%s %s\r\n\r\n%s...\r\n", S(37831).c_str(),
+                                     S(source == Source::Ix2 ? 37964 : 37833).c_str(), S(37832).c_str(),
+                                     S(37827).c_str()));
+        report.WriteString(pieceLine);
+        Log(pieceLine);
+        return true;
+    };
+    const auto line = [&](const std::string& text) {
+        Log(text + "\r\n");
+        file.Report().WriteString(text + "\r\n");
+    };
+    const auto finishPiece = [&](int32_t startOffset) {
+        file.Flush();
+        line(S(37838));
+        Log(StrPrintf(" %s: (%s) %s \r\n", S(37829).c_str(), sourcePath.c_str(), S(37838).c_str()));
+        WriteConversionReport(decoder, file.Report(), counters, startOffset, file.Wav().GetDuration(),
+                              m_callbacks.log);
+    };
+
+    bool cancelled = false;
+    try {
+        bool ready = openPiece();
+        const uint32_t firstIndex = decoder.IsCounted() ? decoder.GetFirstPage() : decoder.GetWindowStart();
+        int32_t startOffset = static_cast<int32_t>(decoder.PagesToMs(firstIndex) / 1000);
+
+        const auto indexLine = [&](unsigned index) {
+            const std::string fmt = platform::LoadFormatString(38014, "%u", "Index page %u is damaged.");
+            if (ready)
+                file.Report().WriteString(StrPrintf(fmt.c_str(), index) + "\r\n");
+        };
+        const recordings::CIx2& indexDecoder = reader.GetCarrierDecoder();
+        if (source == Source::Ix2) {
+            for (unsigned i = 0; i < recordings::kIx2IndexPages; ++i)
+                if (recordings::IsPageStatusBad(indexDecoder.GetIndexResult(i))) {
+                    indexLine(i);
+                    CountPageErrors(counters, indexDecoder.GetIndexResult(i));
+                }
+        } else if (!reader.IsCarrier()) {
+            const recordings::PageStatus status = decoder.ValidateCurrentPage(true);
+            if (recordings::IsPageStatusBad(status)) {
+                indexLine(0);
+                CountPageErrors(counters, status);
+            }
+        }
+
+        const int64_t pageCount = decoder.GetPageCount();
+        const int64_t filePages = std::max<int64_t>(decoder.GetFilePages(), 1);
+        // Pages are decoded many at a time on the decoding threads and then
+        // handed out one by one, as the page-by-page reader would.
+        static recordings::PageBatchDecoder batch;
+        constexpr std::size_t kBatchPages = 1024;
+        std::vector<uint8_t> pageBuf(kBatchPages * recordings::kPageSize);
+        std::vector<uint8_t> pcmBuf(kBatchPages * recordings::kMaxDecodedBytes);
+        std::vector<recordings::PageStatus> statuses(kBatchPages);
+        std::size_t have = 0, next = 0, perPage = 0;
+        uint32_t firstSequence = 0;
+        uint64_t lastProgress = platform::NowMs();
+        bool first = true;
+        while (ready && (source == Source::Im2 || outcome.pagesConverted < pageCount)) {
+            if (next == have) {
+                std::size_t want = kBatchPages;
+                if (source != Source::Im2)
+                    want = static_cast<std::size_t>(
+                        std::min<int64_t>(static_cast<int64_t>(want), pageCount - outcome.pagesConverted));
+                firstSequence = decoder.GetExpectedSequence();
+                std::size_t count = 0, outBytes = 0;
+                const RecordingResult r =
+                    reader.DecodePages(batch, std::span(pageBuf).first(want * recordings::kPageSize), pcmBuf,
+                                       std::span(statuses).first(want), count, outBytes);
+                if (r == RecordingResult::EndOfData || (r == RecordingResult::Ok && count == 0))
+                    break;
+                if (r != RecordingResult::Ok || outBytes % count != 0)
+                    throw Abandon{};
+                have = count;
+                next = 0;
+                perPage = outBytes / count;
+            }
+            const recordings::PageStatus status = statuses[next];
+            if (status != 0) {
+                line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(37835).c_str(), decoder.GetDeviceName().c_str(),
+                               S(37836).c_str(), unsigned{decoder.GetRecordingNumber()}, S(37837).c_str(),
+                               static_cast<uint32_t>(firstSequence + next)));
+                CountPageErrors(counters, status);
+            }
+            const uint8_t* data = pcmBuf.data() + next * perPage;
+            std::size_t left = perPage;
+            ++next;
+            while (file.Bytes() + left > limit) {
+                const auto fit = static_cast<std::size_t>(limit - file.Bytes());
+                file.Append(data, fit);
+                data += fit;
+                left -= fit;
+                finishPiece(startOffset);
+                startOffset += file.Wav().GetDurationSeconds();
+                file.Close();
+                ++piece;
+                if (!openPiece()) {
+                    ready = false;
+                    break;
+                }
+            }
+            if (!ready)
+                break;
+            file.Append(data, left);
+            ++outcome.pagesConverted;
+
+            const uint64_t now = platform::NowMs();
+            if (m_callbacks.progress && (first || now - lastProgress >= m_settings.progressIntervalMs)) {
+                first = false;
+                lastProgress = now;
+                const int permille = static_cast<int>(std::min<int64_t>(outcome.pagesConverted * 1000 / filePages, 1000));
+                if (m_callbacks.progress(permille)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+
+        if (cancelled && ready) {
+            file.Flush();
+            line(S(37839));
+        } else if (cancelled) {
+            Log(S(37839) + "\r\n");
+        } else if (ready) {
+            finishPiece(startOffset);
+        }
+        file.Close();
+    } catch (...) {
+        cancelled = true;
+        Log(S(37839) + "\r\n");
+        file.Abort();
+    }
+    reader.Close();
+    if (cancelled) {
+        outcome.result = false;
+        outcome.cancelled = true;
+    } else if (m_callbacks.progress) {
+        m_callbacks.progress(1000);
+    }
+    if (m_callbacks.finished)
+        m_callbacks.finished();
+    return outcome;
+}
+
+}  // namespace recorder

@@ -1,3 +1,0 @@
-#include "recorder/Corvane2App.h"
-
-wxIMPLEMENT_APP(CCorvane2App);

@@ -1,0 +1,204 @@
+// The download sequence: page requests, the recorder's end, refusal and
+// cancel replies, the end of a recording, progress and the return to idle.
+#include <cinttypes>
+
+#include "platform/Format.h"
+#include "platform/StringTable.h"
+#include "recorder/transfer/DownloadEngine.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "recorder/transfer/ReceiveMode.h"
+
+namespace recorder {
+
+using platform::LoadResString;
+using platform::StrPrintf;
+
+void DownloadEngine::LogBoth(const std::string& text) {
+    m_Host.AppendToCommsLog(text);
+    m_Files.Log(text);
+}
+
+void DownloadEngine::RequestPages(const PageRequest& request) {
+    m_Host.SetTimer(TimerTransferReply, m_Host.TransferReplyMs());
+    m_Host.SendLine(FormatPageRequest(request));
+}
+
+void DownloadEngine::NextDownloadStep() {
+    RunStep(NextStep(m_ReceiveMode, m_Plan, PagesPerSegment(m_Settings.im2CutSize)));
+}
+
+void DownloadEngine::RunStep(const StepResult& step) {
+    switch (step.action) {
+        case StepAction::Request:
+            if (step.rangeStart && m_Settings.verbose)
+                m_Host.AppendToCommsLog(StrPrintf("Downloading segment %u, from %" PRId64 " to %" PRId64 "\r\n",
+                                                  m_Plan.segment, step.request.first, step.request.last));
+            RequestPages(step.request);
+            break;
+        case StepAction::Finish:
+            FinishRecordingDownload();
+            break;
+        case StepAction::NewSegment:
+            m_Files.Close();
+            if (!OpenSegmentFiles()) {
+                EndDownloadSession();
+                break;
+            }
+            m_Files.WriteSegmentNameLine(m_Files.SegmentPath());
+            RunStep(StartSegment(m_ReceiveMode, m_Plan));
+            break;
+        case StepAction::None:
+            break;
+    }
+}
+
+void DownloadEngine::OnDownloadEnd() {
+    m_Host.KillTimer(TimerBlock);
+    m_Host.KillTimer(TimerWatchdog);
+    m_WatchdogArmed = false;
+    if (m_RowBeingDownloaded < 0) return;
+    if (!ReceiveMode::HasDownloadState(m_ReceiveMode)) {
+        FinishRecordingDownload();
+        return;
+    }
+    // Only a step whose pages all arrived moves the sequence on; an end after
+    // an abort leaves the recording incomplete.
+    if (m_DownloadRunning && (m_ReceiveMode & ReceiveMode::StepDone)) {
+        NextDownloadStep();
+        return;
+    }
+    LogBoth(" " + LoadResString(37901) + ".\r\n");
+    FinishRecordingDownload();
+}
+
+void DownloadEngine::OnDownloadNak() {
+    m_Host.KillTimer(TimerTransferReply);
+    if (m_RowBeingDownloaded < 0) return;
+    m_Host.AppendToCommsLog(LoadResString(37947) + "\r\n");
+    m_Files.Log(LoadResString(37947) + "\r\n");
+    FinishRecordingDownload();
+}
+
+void DownloadEngine::OnDownloadCancelled() {
+    m_Host.KillTimer(TimerCancelRetry);
+    m_CancelTries = 0;
+    if (m_RowBeingDownloaded < 0) return;
+    const std::string line = StopAddressLine(false);
+    m_Host.AppendToCommsLog(line);
+    if (m_DownloadRunning) m_Files.Log(line);
+    FinishRecordingDownload();
+}
+
+void DownloadEngine::OnDownloadTimeout() {
+    KillDownloadTimers();
+    if (m_RowBeingDownloaded < 0) return;
+    FinishRecordingDownload();
+}
+
+void DownloadEngine::FinishRecordingDownload() {
+    KillDownloadTimers();
+    m_CancelTries = 0;
+    const int row = m_RowBeingDownloaded;
+    m_RowBeingDownloaded = -1;
+    bool complete = false;
+    if (const auto entry = m_Host.Row(row)) {
+        m_Host.SetDownloadProgress(row, m_Plan.pagesDone);
+        if (entry->pages > 0 && m_Plan.pagesDone == entry->pages) {
+            complete = true;
+            m_Files.Log(LoadResString(37894) + ".\r\n\r\n" + LoadResString(37830) + "\r\n" + LoadResString(37861) +
+                        "\n");
+            m_Host.AppendToCommsLog(StrPrintf("\r\n %s: (%s) %s\r\n", LoadResString(37829).c_str(),
+                                              m_Files.SegmentPath().c_str(), LoadResString(37894).c_str()));
+        }
+    }
+    m_Files.Close();
+    if (complete && m_DownloadRunning && m_Settings.autoDecrypt)
+        m_Host.ConvertRecordingLater(m_Names.base, m_Names.waveBase);
+    m_ReceiveMode = ReceiveMode::LineMode;
+    if (m_DownloadRunning) {
+        if (complete) m_RowToOpen = row;
+        if (row >= 0) m_Host.DeselectRow(row);
+        m_Host.RefreshControls();
+        if (m_NextSelectedRow != 0) {
+            DownloadNextSelected();
+            return;
+        }
+        m_UnattendedResume = false;
+        m_DownloadRunning = false;
+    } else {
+        m_UnattendedResume = false;
+    }
+    EndDownloadSession();
+    if (m_RowToOpen >= 0) {
+        const int open = m_RowToOpen;
+        m_RowToOpen = -1;
+        m_Host.OpenRecordingOfRow(open);
+    }
+    if (m_BadBlockQuery) {
+        m_BadBlockQuery = false;
+        m_Host.SendBadBlockQuery();
+    }
+}
+
+void DownloadEngine::ReportResumePoint() {
+    const auto entry = m_Host.Row(m_RowBeingDownloaded);
+    const int64_t pages = entry ? entry->pages : m_Plan.totalPages;
+    LogBoth(StrPrintf("%s: %" PRId64 " %s %" PRId64 "\r\n", LoadResString(37893).c_str(), m_Plan.pagesOnDisk,
+                      LoadResString(37895).c_str(), pages));
+    if (!(m_ReceiveMode & ReceiveMode::LineMode))
+        m_ReceiveMode = (m_ReceiveMode & ~ReceiveMode::BlockMode) | ReceiveMode::LineMode;
+    if (m_Plan.pagesDone >= pages)
+        FinishRecordingDownload();
+    else
+        NextDownloadStep();
+}
+
+void DownloadEngine::UpdateDownloadProgress(uint32_t pages) {
+    m_PagesSinceRate += pages;
+    const int32_t acceleration = m_Settings.acceleration;
+    if (m_BatchPagesDownloaded <= acceleration) {
+        m_StartMs = m_Host.NowMs();
+        m_Host.RefreshControls();
+        return;
+    }
+    if (m_PagesSinceRate > 300) {
+        // A clock that has not moved (or an unpaced link) gives no rate yet.
+        const double elapsed = m_Host.NowMs() - m_StartMs;
+        if (elapsed >= 1) {
+            const double r = double(m_BatchPagesDownloaded - acceleration) / elapsed;
+            m_Rate = m_Rate == 0 ? r : 0.4 * r + 0.6 * m_Rate;
+            m_PagesSinceRate = 0;
+        }
+    }
+    const float share = m_BatchPagesToDownload > 0
+                            ? 100.0f * float(m_BatchPagesDownloaded) / float(m_BatchPagesToDownload)
+                            : 100.0f;
+    m_ProgressText = StrPrintf("    (%.1f%% @ %.1f MB/min)", double(share), m_Rate * 60000.0 * 528.0 / 1048576.0);
+    if (m_Rate > 0) {
+        const double seconds = double(m_BatchPagesToDownload - m_BatchPagesDownloaded) / m_Rate / 1000.0 + 0.5;
+        const int64_t whole = seconds > 0 ? int64_t(seconds) : 0;
+        m_RemainingText = StrPrintf("%3" PRId64 ":%02d", whole / 60, int(whole % 60));
+    } else {
+        m_RemainingText = LoadResString(37809);
+    }
+    m_Host.SetTitleProgress(m_ProgressText);
+    m_Host.SetRemainingText(m_RemainingText);
+    m_Host.RefreshControls();
+}
+
+void DownloadEngine::EndDownloadSession() {
+    m_RowBeingDownloaded = -1;
+    m_DownloadRunning = false;
+    m_UnattendedResume = false;
+    m_ReceiveMode = ReceiveMode::LineMode;
+    if (m_Host.IsHighSpeedLink()) m_Host.SetHighSpeedMode(false);
+    m_RemainingText.clear();
+    m_ProgressText.clear();
+    m_Host.SetRemainingText("");
+    m_Host.RefreshControls();
+    m_Host.SetTitleProgress("");
+    m_Host.UpdateControls();
+    m_Host.StartPingTimer();
+}
+
+}  // namespace recorder

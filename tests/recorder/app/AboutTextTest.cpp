@@ -1,0 +1,20 @@
+#include "recorder/app/AboutText.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/StringTable.h"
+
+TEST(AboutText, VersionLineFromTheStringTable) {
+    platform::ClearStringTable();
+    platform::SetResString(146, "Corvane2");
+    platform::SetResString(37970, "for Linux,");
+    platform::SetResString(37780, "version");
+    platform::SetResString(37969, "%s %s %s %s");
+    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    EXPECT_EQ(recorder::AboutVersionText("3, 1, 19, 1"), "Corvane2 for Linux, version 3.1.19");
+    EXPECT_EQ(recorder::AboutVersionText(std::nullopt), "Corvane2 for Linux, version");
+    // A translated format with the wrong placeholders is not trusted.
+    platform::SetResString(37969, "%d %s");
+    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    platform::ClearStringTable();
+}

@@ -1,0 +1,292 @@
+// The main window's recording list handlers and menu states on the virtual
+// clock.
+#include "recorder/app/Corvane2Dlg.h"
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+#include "common/CommsLogDlg.h"
+#include "common/UserRights.h"
+#include "language/ids.h"
+#include "platform/OpenDocument.h"
+#include "platform/ProfileFile.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "controls/RecordingListCtrl.h"
+#include "recorder/dialect/RecorderIdentity.h"
+#include "tests/support/WxTestApp.h"
+
+namespace {
+
+using testsupport::Clock;
+using testsupport::Prompt;
+
+constexpr const char* kConfigured =
+    "[Options]\nPort=1\nDownloadFolder=/tmp/corvane-list-none\nDecryptFolder=/tmp\nProfileIni=\n"
+    "[MainWindow]\nFilePrefix=Site7\n";
+
+class MainWindowMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::FreshUserFolders();
+        CCorvane2Dlg::ResetShutdownCountForTests();
+        std::ofstream(platform::ProfilePath()) << kConfigured;
+        platform::SetProfilePath(platform::ProfilePath());
+        wnd = new CCorvane2Dlg;
+        ASSERT_TRUE(wnd->Run(nullptr));
+        testsupport::PumpEvents();
+        Prompt().ClearHistory();
+    }
+    void TearDown() override {
+        platform::SetDocumentOpener(nullptr);
+        wnd->Close(true);
+        testsupport::PumpEvents();
+    }
+    void Reply(const std::string& line, void (CCorvane2Dlg::*handler)()) {
+        wnd->m_CurrentReply = line;
+        (wnd->*handler)();
+    }
+    bool MenuEnabled(int command) { return wnd->GetMenuBar()->IsEnabled(ids::MenuId(command)); }
+    bool Enabled(int control) { return wnd->FindWindow(control)->IsEnabled(); }
+    wxMenu* RecorderMenu() { return wnd->GetMenuBar()->GetMenu(1); }
+    wxString LogText() { return wnd->CommsLog() ? wnd->CommsLog()->Edit()->GetValue() : wxString(); }
+    void Identified(int kind) {
+        wnd->m_SessionEstablished = wnd->m_RecorderIdentified = true;
+        wnd->m_DeviceKind = kind;
+    }
+
+    CCorvane2Dlg* wnd = nullptr;
+};
+
+TEST_F(MainWindowMenusTest, TheTemplatesListIsTheRecordingList) {
+    ASSERT_NE(wnd->RecordingList(), nullptr);
+    EXPECT_EQ(wnd->RecordingList()->GetId(), ids::IDC_RECORDING_LIST);
+    EXPECT_EQ(wnd->RecordingList()->GetColumnCount(), 8);
+}
+
+TEST_F(MainWindowMenusTest, ListingFillsTheListAndRefusesBadLines) {
+    Reply("$V2,ACK,LST,V3-77,4", &CCorvane2Dlg::OnListAck);
+    EXPECT_EQ(wnd->GetRecorderId(), "V3-77");
+    EXPECT_EQ(wnd->GetRecorderFamily(), recorder::FamilyV3);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_RECORDER_ID))->GetLabel(), "V3-77");
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS))->GetLabel(),
+              platform::ResString(37953));
+    EXPECT_EQ(wnd->GetRecorderFamily(), recorder::FamilyV3);
+
+    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &CCorvane2Dlg::OnListEntry);
+    Reply("$V2,MSG,LST,2,8000,8,1,0,20100301,130000,100,WEEKEND,8192", &CCorvane2Dlg::OnListEntry);
+    EXPECT_FALSE(wnd->m_ListFailed);
+    Reply("$V2,MSG,LST,3,8000,8,1,0,20100301,130000,100,NAME", &CCorvane2Dlg::OnListEntry);
+    EXPECT_TRUE(wnd->m_ListFailed);
+    wnd->m_ListFailed = false;
+    Reply("$V2,MSG,LST,4,8000,8,1,0,18000301,130000,100", &CCorvane2Dlg::OnListEntry);
+    EXPECT_TRUE(wnd->m_ListFailed);
+    Reply("$V2,MSG,LST,5,8000,8,1,0,2010031,130000,100", &CCorvane2Dlg::OnListEntry);
+
+    CRecordingListCtrl* list = wnd->RecordingList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_STREQ(list->GetRecording(1)->name, "WEEKEND");
+    EXPECT_EQ(list->GetRecording(0)->wavSize, 511 * 1000 + 32);  // 8-bit WAV for a V3
+    // Nothing is on disk: every row is selected.
+    EXPECT_EQ(list->GetSelectedItemCount(), 2);
+
+    Reply("$V2,MSG,LST,END", &CCorvane2Dlg::OnListEntry);
+    EXPECT_FALSE(wnd->m_ListFailed);
+    EXPECT_EQ(list->GetFocusedRow(), 0);
+    auto* summary = dynamic_cast<wxListCtrl*>(wnd->FindWindow(ids::IDC_SELECTION_SUMMARY));
+    EXPECT_TRUE(summary->GetItemText(0, 1).StartsWith("IX2: ")) << summary->GetItemText(0, 1);
+    EXPECT_TRUE(summary->GetItemText(0, 2).EndsWith(" MB"));
+
+    // A new acknowledgement empties the list.
+    Reply("$V2,ACK,LST,A12,0", &CCorvane2Dlg::OnListAck);
+    EXPECT_EQ(wnd->GetRecorderId(), "V2-A12");
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->EntryCount(), 0u);
+}
+
+TEST_F(MainWindowMenusTest, RecorderIdFromTheDeviceCannotLeaveTheFolder) {
+    Reply("$V2,ACK,LST,../../etc/x,1", &CCorvane2Dlg::OnListAck);
+    EXPECT_EQ(wnd->GetRecorderId().find('/'), std::string::npos);
+    EXPECT_EQ(wnd->GetRecorderId().find(".."), std::string::npos);
+    Reply("$V2,ACK,LST", &CCorvane2Dlg::OnListAck);
+    EXPECT_EQ(wnd->GetRecorderId(), "");
+}
+
+TEST_F(MainWindowMenusTest, PrefixLosesForbiddenCharactersWithTheCaretAtTheEnd) {
+    auto* prefix = dynamic_cast<wxTextCtrl*>(wnd->FindWindow(ids::IDC_FILE_PREFIX));
+    prefix->SetValue("Si?te7");
+    testsupport::PumpEvents();
+    EXPECT_EQ(prefix->GetValue(), "Site7");
+    EXPECT_EQ(prefix->GetInsertionPoint(), prefix->GetLastPosition());
+    prefix->SetValue("a??b|c");
+    EXPECT_EQ(prefix->GetValue(), "abc");
+    EXPECT_EQ(wnd->GetFilePrefix(), "abc");
+}
+
+TEST_F(MainWindowMenusTest, V2UGreysWhatItLacksUntilAnotherKindIsIdentified) {
+    Identified(DeviceV2U);
+    wnd->UpdateControls();
+    wnd->SetV2UMode(true, 3);
+    EXPECT_EQ(wnd->m_DeviceKind, DeviceV2U);
+    for (int id : {32803, 32785, 32779, 32820}) EXPECT_FALSE(MenuEnabled(id)) << id;
+    wxMenuItem* vox = RecorderMenu()->FindItemByPosition(5);
+    ASSERT_NE(vox->GetSubMenu(), nullptr);
+    EXPECT_FALSE(vox->IsEnabled());
+    wnd->UpdateControls();
+    for (int id : {32803, 32785, 32779, 32820}) EXPECT_FALSE(MenuEnabled(id)) << id;
+
+    wnd->m_DeviceKind = DeviceV3Plus;
+    wnd->ShowIntegrationsEntry(DeviceV3Plus);
+    wnd->UpdateControls();
+    for (int id : {32803, 32785, 32779, 32820}) EXPECT_TRUE(MenuEnabled(id)) << id;
+    EXPECT_TRUE(vox->IsEnabled());
+    EXPECT_FALSE(MenuEnabled(32849));
+}
+
+TEST_F(MainWindowMenusTest, WithoutASessionThePX1OrItsOfflineWorkIsOffered) {
+    wnd->m_DeviceKind = DevicePX1;
+    wnd->UpdateControls();
+    EXPECT_TRUE(MenuEnabled(32841));
+    EXPECT_FALSE(MenuEnabled(32849));
+    wnd->m_DeviceKind = DeviceQ1;
+    wnd->UpdateControls();
+    EXPECT_FALSE(MenuEnabled(32841));
+    EXPECT_TRUE(MenuEnabled(32849));
+    for (int id : {32808, 32815, 32811, 32816}) EXPECT_FALSE(MenuEnabled(id)) << id;
+    for (int id : {1002, 1015, 1144, 1020, 1004, 1009}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MainWindowMenusTest, ALockOnDownloadsKeepsTheDownloadOffWhateverIsSelected) {
+    Reply("$V2,ACK,LST,V3-1,1", &CCorvane2Dlg::OnListAck);
+    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &CCorvane2Dlg::OnListEntry);
+    Identified(DeviceV3Plus);
+    wnd->UpdateControls();
+    EXPECT_TRUE(Enabled(1020));
+    EXPECT_TRUE(MenuEnabled(32808));
+
+    EXPECT_EQ(wnd->OnSecurityChanged(true, RightsDownload, "salt$hash"), 1);
+    EXPECT_FALSE(wnd->IsActionAllowed(RightsDownload));
+    EXPECT_TRUE(wnd->IsActionAllowed(RightsErase));
+    EXPECT_FALSE(Enabled(1020));
+    EXPECT_FALSE(MenuEnabled(32808));
+    EXPECT_TRUE(Enabled(1002));
+    EXPECT_EQ(platform::GetProfileInt("Options", "Config", 0), static_cast<int>(RightsDownload));
+    EXPECT_EQ(platform::GetProfileInt("Options", "Active", 0), 1);
+    EXPECT_EQ(platform::GetProfileString("Options", "RPW", ""), "salt$hash");
+
+    wnd->RecordingList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    testsupport::PumpEvents();
+    EXPECT_FALSE(MenuEnabled(32808));
+    EXPECT_FALSE(wnd->FindWindow(ids::IDC_WAVEFORM)->IsEnabled());
+}
+
+TEST_F(MainWindowMenusTest, LockedLedModeSendsNothing) {
+    wnd->OnSecurityChanged(true, RightsLedMode, "");
+    wxCommandEvent ev(wxEVT_MENU, ids::ID_LED_MODE2);
+    wnd->GetEventHandler()->ProcessEvent(ev);
+    EXPECT_FALSE(LogText().Contains(platform::ResString(37882)));
+}
+
+TEST_F(MainWindowMenusTest, LedAcknowledgementChecksItsModeOnly) {
+    wxMenu* led = RecorderMenu()->FindItemByPosition(4)->GetSubMenu();
+    ASSERT_NE(led, nullptr);
+    led->FindItemByPosition(0)->Check(true);
+    Reply("$V2,ACK,LED,2", &CCorvane2Dlg::OnLedReply);
+    EXPECT_FALSE(led->FindItemByPosition(0)->IsChecked());
+    EXPECT_TRUE(led->FindItemByPosition(1)->IsChecked());
+    EXPECT_FALSE(led->FindItemByPosition(2)->IsChecked());
+    EXPECT_TRUE(RecorderMenu()->FindItemByPosition(4)->IsEnabled());
+    for (const char* bad : {"$V2,ACK,LED,0", "$V2,ACK,LED,4", "$V2,ACK,LED", "$V2,ACK,LED,x"}) {
+        Reply(bad, &CCorvane2Dlg::OnLedReply);
+        EXPECT_TRUE(led->FindItemByPosition(1)->IsChecked()) << bad;
+    }
+}
+
+TEST_F(MainWindowMenusTest, RfSwitchModeReplyWithoutTheCommandDoesNothing) {
+    Reply("$V2,ACK,RFSWITCH,MODE,2", &CCorvane2Dlg::OnRfSwitchMode);
+    EXPECT_FALSE(wnd->m_pV5ChooserDlg->IsShown());
+    EXPECT_FALSE(wnd->m_pV5PairingDlg->IsShown());
+    wnd->m_RfSwitchModeRequested = true;
+    Reply("$V2,ACK,RFSWITCH,MODE,2", &CCorvane2Dlg::OnRfSwitchMode);
+    EXPECT_TRUE(wnd->m_pV5ChooserDlg->IsShown());
+    EXPECT_FALSE(wnd->m_RfSwitchModeRequested);
+    wnd->m_pV5ChooserDlg->Hide();
+    wnd->m_RfSwitchModeRequested = true;
+    Reply("$V2,ACK,RFSWITCH,MODE,1", &CCorvane2Dlg::OnRfSwitchMode);
+    EXPECT_TRUE(wnd->m_pV5PairingDlg->IsShown());
+    EXPECT_FALSE(wnd->m_pV5ChooserDlg->IsShown());
+}
+
+TEST_F(MainWindowMenusTest, HoldAcknowledgementsKeepTheHoldPollArmed) {
+    wnd->m_LinkTimeouts[6] = 4000;
+    wnd->OnHoldReply(true);
+    EXPECT_EQ(Clock().DueTime(wnd, TimerHoldPoll), Clock().NowMs() + 1000);
+    wnd->OnHoldReply(false);
+    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerHoldPoll));
+}
+
+TEST_F(MainWindowMenusTest, RecordReplyFollowsTheRecorder) {
+    Identified(DeviceV3Plus);
+    Reply("$V2,ACK,REC,ON", &CCorvane2Dlg::OnRecordOffReply);
+    wnd->m_CurrentReply = "$V2,ACK,REC,ON";
+    wnd->OnRecordReply(true);
+    EXPECT_TRUE(wnd->m_Recording);
+    EXPECT_TRUE(wnd->IsBusy());
+    EXPECT_TRUE(Enabled(1009));
+    EXPECT_FALSE(Enabled(1004));
+    EXPECT_FALSE(MenuEnabled(32811));
+    wnd->m_CurrentReply = "$V2,NAK,REC,ON";
+    wnd->OnRecordReply(false);
+    EXPECT_FALSE(wnd->m_Recording);
+    EXPECT_TRUE(Enabled(1004));
+    wnd->m_Recording = true;
+    Reply("$V2,MSG,REC,OFF", &CCorvane2Dlg::OnRecordOffReply);
+    EXPECT_FALSE(wnd->m_Recording);
+}
+
+TEST_F(MainWindowMenusTest, CommsLogCommandTogglesTheWindowAndItsCheckMark) {
+    ASSERT_NE(wnd->CommsLog(), nullptr);
+    const bool before = wnd->CommsLog()->IsShown();
+    wxCommandEvent ev(wxEVT_MENU, ids::ID_SHOW_COMMS_LOG);
+    wnd->GetEventHandler()->ProcessEvent(ev);
+    EXPECT_EQ(wnd->CommsLog()->IsShown(), !before);
+    EXPECT_EQ(wnd->GetMenuBar()->IsChecked(ids::ID_SHOW_COMMS_LOG), !before);
+    wnd->GetEventHandler()->ProcessEvent(ev);
+    EXPECT_EQ(wnd->CommsLog()->IsShown(), before);
+    EXPECT_EQ(wnd->GetMenuBar()->IsChecked(ids::ID_SHOW_COMMS_LOG), before);
+}
+
+TEST_F(MainWindowMenusTest, MissingHelpDocumentIsReported) {
+    int opened = 0;
+    platform::SetDocumentOpener([&](const std::string&) { return ++opened, true; });
+    wxCommandEvent ev(wxEVT_MENU, ids::ID_HELP_MAIN);
+    wnd->GetEventHandler()->ProcessEvent(ev);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(Prompt().History().size(), 1u);
+    EXPECT_EQ(Prompt().History()[0].text, platform::LoadResString(37779));
+    EXPECT_EQ(Prompt().History()[0].caption, platform::LoadResString(146));
+}
+
+TEST_F(MainWindowMenusTest, CloseAllPagesLeavesTheDX10AndAnOfflinePX1) {
+    wnd->m_pQ1Dlg->Show();
+    wnd->m_pDX10Dlg->Show();
+    wnd->m_pPX1Dlg->Show();
+    wnd->m_pPX1Dlg->SetMode(0);
+    wnd->CloseAllPages();
+    testsupport::PumpEvents();
+    EXPECT_FALSE(wnd->m_pQ1Dlg->IsShown());
+    EXPECT_TRUE(wnd->m_pDX10Dlg->IsShown());
+    EXPECT_TRUE(wnd->m_pPX1Dlg->IsShown());
+    wnd->m_pPX1Dlg->SetMode(1);
+    wnd->CloseAllPages();
+    testsupport::PumpEvents();
+    EXPECT_FALSE(wnd->m_pPX1Dlg->IsShown());
+}
+
+}  // namespace

@@ -1,0 +1,463 @@
+#include "recorder/conversion/WavConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/FileHandle.h"
+#include "platform/Prompt.h"
+#include "platform/StringTable.h"
+#include "recordings/FileWave.h"
+#include "recordings/Ix2File.h"
+#include "recordings/PageDecoder.h"
+#include "tests/recordings/RecordingTestFiles.h"
+#include "tests/recordings/fixtures/PageFixtures.h"
+
+namespace recorder {
+namespace {
+
+using namespace recordings;
+using namespace recordings::fixtures;
+using recordings::test::ReadBytes;
+using recordings::test::TempFolder;
+using recordings::test::WriteBytes;
+
+std::string SourceDir()
+{
+    const char* dir = std::getenv("CORVANE_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+std::string ReadText(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void LoadConversionStrings()
+{
+    platform::ClearStringTable();
+    std::string error;
+    ASSERT_TRUE(platform::LoadStringTableXml(ReadText(SourceDir() + "/language/english/strings-convert.xml"), &error))
+        << error;
+    platform::SetResString(146, "Corvane2");
+}
+
+// The samples of a WAV file we wrote: the canonical header, then the data.
+std::vector<uint8_t> WavSamples(const std::string& path, WaveFormat* format = nullptr)
+{
+    CFileWave wav;
+    EXPECT_EQ(WaveResult::Ok, wav.Open(path, WaveAccess::Read)) << path;
+    if (format)
+        *format = wav.GetFormat();
+    std::vector<uint8_t> data(wav.GetDataSize());
+    EXPECT_EQ(data.size(), wav.Read(data.data(), static_cast<uint32_t>(data.size())));
+    EXPECT_EQ(data.size() + kWaveHeaderSize, ReadBytes(path).size()) << path;
+    return data;
+}
+
+bool AllLinesEndCrLf(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return false;
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            return false;
+    }
+    return !text.empty() && text.ends_with("\r\n");
+}
+
+// Runs a command line; the exit status and its standard output.
+int Run(const std::string& command, std::string* out = nullptr)
+{
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (out)
+        *out = text;
+    return status;
+}
+
+bool HaveSox() { return Run("command -v sox >/dev/null && command -v soxi >/dev/null") == 0; }
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// sox reads the file with the format we wrote, and converts it to the same samples.
+void CheckWithSox(const std::string& wavPath, const std::vector<uint8_t>& expected, const WaveFormat& format,
+                  const TempFolder& dir)
+{
+    std::string out;
+    ASSERT_EQ(0, Run("soxi " + Quote(wavPath), &out)) << wavPath;
+    std::string rate, channels, bits, samples;
+    ASSERT_EQ(0, Run("sox --i -r " + Quote(wavPath), &rate));
+    ASSERT_EQ(0, Run("sox --i -c " + Quote(wavPath), &channels));
+    ASSERT_EQ(0, Run("sox --i -b " + Quote(wavPath), &bits));
+    ASSERT_EQ(0, Run("sox --i -s " + Quote(wavPath), &samples));
+    EXPECT_EQ(std::to_string(format.sampleRate) + "\n", rate) << wavPath;
+    EXPECT_EQ(std::to_string(format.channels) + "\n", channels);
+    EXPECT_EQ(std::to_string(format.bitsPerSample) + "\n", bits);
+    EXPECT_EQ(std::to_string(expected.size() / format.BlockAlign()) + "\n", samples);
+    const std::string raw = dir / "sox-out.raw";
+    ASSERT_EQ(0, Run("sox " + Quote(wavPath) + " " + Quote(raw)));
+    EXPECT_EQ(expected, ReadBytes(raw)) << wavPath;
+}
+
+class WavConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadConversionStrings();
+        platform::SetPrompt(&prompt);
+    }
+    void TearDown() override
+    {
+        platform::SetPrompt(nullptr);
+        platform::ClearStringTable();
+    }
+
+    ConversionCallbacks Callbacks()
+    {
+        ConversionCallbacks c;
+        c.log = [this](const std::string& text) { log += text; };
+        c.started = [this](const std::string& text) { started.push_back(text); };
+        c.progress = [this](int permille) {
+            progress.push_back(permille);
+            return cancelAt > 0 && progress.size() >= cancelAt;
+        };
+        return c;
+    }
+    WavConversion Engine(int32_t cutTime, int32_t cutSize)
+    {
+        ConversionSettings s;
+        s.waveCutTime = cutTime;
+        s.waveCutSize = cutSize;
+        s.progressIntervalMs = 0;
+        return WavConversion(s, Callbacks());
+    }
+    // Writes the chain "<name>.NNN.ix2" and returns the base.
+    std::string WriteChain(const std::string& name, const RecordingFixture& rec, std::size_t perSegment)
+    {
+        const std::string base = dir / name;
+        const auto chain = MakeIx2Chain(rec.pages, perSegment);
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            WriteBytes(SegmentFileName(base, static_cast<uint32_t>(i + 1)), chain[i]);
+        return base;
+    }
+    void ExpectGolden(const std::string& reportPath, const std::string& goldenName)
+    {
+        const std::string actual = ReadText(reportPath);
+        EXPECT_TRUE(AllLinesEndCrLf(actual)) << reportPath;
+        const std::string golden = ReadText(SourceDir() + "/tests/recorder/conversion/golden/" + goldenName);
+        EXPECT_EQ(golden, actual) << "report " << reportPath << " differs from " << goldenName;
+    }
+
+    TempFolder dir;
+    platform::ScriptedPrompt prompt;
+    std::string log;
+    std::vector<std::string> started;
+    std::vector<int> progress;
+    std::size_t cancelAt = 0;
+};
+
+TEST(PieceSizeLimitTest, FollowsTheCutSettingsUpToTheCap)
+{
+    const auto format = [](uint32_t rate, int width, int channels) {
+        RecordingFormat f;
+        f.sampleRate = rate;
+        f.outputWidth = width;
+        f.channels = channels;
+        return f;
+    };
+    const struct {
+        int32_t minutes, mib;
+        RecordingFormat format;
+        uint32_t limit;
+    } cases[] = {
+        {72, 0, format(8000, 16, 1), 69'120'000u},
+        {0, 2047, format(8000, 16, 1), 0x7FF00000u},
+        {0, 0, format(8000, 16, 1), 0x7FF00000u},
+        {6000, 0, format(22050, 16, 2), 0x7FF00000u},  // 31,752,000,000 in 64 bits
+        {1, 0, format(8000, 8, 1), 480'000u},
+        {0, 1, format(8000, 16, 1), 1'048'576u},
+        {0, 640, format(11025, 16, 2), 671'088'640u},
+        {-5, -1, format(8000, 16, 1), 0x7FF00000u},
+        {5, 7, format(16000, 16, 2), 19'200'000u},  // the time cut wins
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.limit, PieceSizeLimit(c.minutes, c.mib, c.format)) << c.minutes << " min, " << c.mib << " MiB";
+}
+
+TEST(PieceFileNameTest, MenuAndSegmentNames)
+{
+    EXPECT_EQ("/d/rec", PieceBaseName("/d/rec.wav"));
+    EXPECT_EQ("/d/rec.00.wav", PieceFileName("/d/rec", 0, 0, ".wav"));
+    EXPECT_EQ("/d/rec.12.txt", PieceFileName("/d/rec", 0, 12, ".txt"));
+    EXPECT_EQ("/d/rec.p003.01.wav", PieceFileName("/d/rec", 3, 1, ".wav"));
+}
+
+TEST_F(WavConversionTest, SegmentChainGivesTheRecordingsPcmPieceBySegment)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 25, 11);
+    const std::string base = WriteChain("chain", rec, 10);
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "out.wav");
+    ASSERT_EQ(3u, outcomes.size());
+
+    std::vector<uint8_t> all;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const ConversionOutcome& o = outcomes[i];
+        EXPECT_TRUE(o.result);
+        EXPECT_FALSE(o.skipped);
+        const std::string wav = PieceFileName(dir / "out", static_cast<uint16_t>(i + 1), 0, ".wav");
+        EXPECT_EQ(wav, o.firstWavName);
+        ASSERT_EQ(std::vector<std::string>{wav}, o.wavFiles);
+        const std::vector<uint8_t> samples = WavSamples(wav);
+        all.insert(all.end(), samples.begin(), samples.end());
+        EXPECT_TRUE(AllLinesEndCrLf(ReadText(PieceFileName(dir / "out", static_cast<uint16_t>(i + 1), 0, ".txt"))));
+    }
+    EXPECT_EQ(rec.pcm, all);
+    EXPECT_EQ(10, outcomes[0].pagesConverted);
+    EXPECT_EQ(5, outcomes[2].pagesConverted);
+    EXPECT_EQ(3u, started.size());
+    EXPECT_EQ("Converting: chain.001.ix2", started[0]);
+    EXPECT_NE(std::string::npos, log.find("WAV file: out.p002.00.wav\r\n"));
+    EXPECT_TRUE(prompt.History().empty());
+}
+
+// 4-bit pages decode to 2042 bytes each, so a cut falls inside a page.
+class CutConversionTest : public WavConversionTest {
+protected:
+    void SetUp() override
+    {
+        WavConversionTest::SetUp();
+        rec = MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 1000, 21);
+        ASSERT_EQ(2042, DecodedBytesPerPage(rec.header.format));
+        source = dir / "cut.ix2";
+        WriteBytes(source, MakeIx2Segment(rec.pages, 0, rec.pages.size()));
+    }
+    std::vector<uint8_t> Slice(std::size_t from, std::size_t count) const
+    {
+        return std::vector<uint8_t>(rec.pcm.begin() + static_cast<std::ptrdiff_t>(from),
+                                    rec.pcm.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+
+    RecordingFixture rec;
+    std::string source;
+};
+
+TEST_F(CutConversionTest, TimeCutGivesWholeMinutePieces)
+{
+    WavConversion engine = Engine(1, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "time.wav", 0);
+    ASSERT_TRUE(o.result);
+    ASSERT_EQ(3u, o.wavFiles.size());
+    EXPECT_EQ(dir / "time.00.wav", o.firstWavName);
+    EXPECT_EQ(1000, o.pagesConverted);
+    const std::size_t piece = 8000 * 2 * 60;
+    EXPECT_EQ(Slice(0, piece), WavSamples(o.wavFiles[0]));
+    EXPECT_EQ(Slice(piece, piece), WavSamples(o.wavFiles[1]));
+    EXPECT_EQ(Slice(2 * piece, rec.pcm.size() - 2 * piece), WavSamples(o.wavFiles[2]));
+    ExpectGolden(dir / "time.00.txt", "time-cut.00.txt");
+    ExpectGolden(dir / "time.01.txt", "time-cut.01.txt");
+    ExpectGolden(dir / "time.02.txt", "time-cut.02.txt");
+    EXPECT_EQ(1000, progress.back());
+}
+
+TEST_F(CutConversionTest, SizeCutEndsThePieceExactlyAtTheLimit)
+{
+    WavConversion engine = Engine(0, 1);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "size.wav", 0);
+    ASSERT_TRUE(o.result);
+    ASSERT_EQ(2u, o.wavFiles.size());
+    EXPECT_EQ(Slice(0, 1048576), WavSamples(o.wavFiles[0]));
+    EXPECT_EQ(Slice(1048576, rec.pcm.size() - 1048576), WavSamples(o.wavFiles[1]));
+    const std::string second = ReadText(dir / "size.01.txt");
+    EXPECT_NE(std::string::npos, second.find("WAV file: size.01.wav\r\n"));
+    // 1,048,576 bytes are 65.536 s: the second piece starts 65 s later.
+    EXPECT_NE(std::string::npos, second.find("WAV file start: 2024/05/17 10:21:35\r\n"));
+}
+
+TEST_F(CutConversionTest, SoxReadsEveryPieceAsWritten)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    WavConversion engine = Engine(1, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "sox.wav", 0);
+    ASSERT_EQ(3u, o.wavFiles.size());
+    std::size_t offset = 0;
+    for (const std::string& wav : o.wavFiles) {
+        WaveFormat format;
+        const std::vector<uint8_t> samples = WavSamples(wav, &format);
+        EXPECT_EQ(Slice(offset, samples.size()), samples);
+        CheckWithSox(wav, samples, format, dir);
+        offset += samples.size();
+    }
+    EXPECT_EQ(rec.pcm.size(), offset);
+}
+
+TEST_F(CutConversionTest, CancelEndsTheReportWithoutItsClosingBlock)
+{
+    cancelAt = 5;
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "cancel.wav", 0);
+    EXPECT_FALSE(o.result);
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_EQ(5, o.pagesConverted);
+    EXPECT_EQ(Slice(0, 5 * 2042), WavSamples(dir / "cancel.00.wav"));
+    ExpectGolden(dir / "cancel.00.txt", "cancelled.00.txt");
+    EXPECT_NE(std::string::npos, log.find("Conversion cancelled.\r\n"));
+}
+
+TEST_F(WavConversionTest, DamagedPagesAreCountedInTheReport)
+{
+    RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 12, 5);
+    std::vector<uint8_t> seg = MakeIx2Segment(rec.pages, 0, rec.pages.size());
+    const auto pageAt = [&](std::size_t n) { return seg.begin() + static_cast<std::ptrdiff_t>(kIx2AudioOffset + n * kPageSize); };
+    pageAt(3)[100] ^= 0x5A;  // check bytes no longer match
+    pageAt(8)[7] ^= 0x01;
+    // A page of another recording, properly sealed.
+    RecordingSpec other = SpecFor(FormatByte::Make(8000, 16, 1), 6);
+    other.recordingNumber = 8;
+    Payload plain{};
+    const RecordingPage foreign = MakePage(other, 5, plain);
+    std::copy(foreign.begin(), foreign.end(), pageAt(5));
+    const std::string source = dir / "damaged.ix2";
+    WriteBytes(source, seg);
+
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "damaged.wav", 0);
+    ASSERT_TRUE(o.result);
+    EXPECT_EQ(12, o.pagesConverted);
+    EXPECT_EQ(rec.pcm.size(), WavSamples(o.firstWavName).size());
+    ExpectGolden(dir / "damaged.00.txt", "damaged.00.txt");
+    EXPECT_NE(std::string::npos, log.find(" Bad page, recorder:V2-00123 recording:00007 page:3\r\n"));
+}
+
+TEST_F(WavConversionTest, Im2FileConvertsWithItsOwnHead)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(22050, 16, 2), 6, 9, 3);
+    const std::string source = dir / "whole.im2";
+    WriteBytes(source, MakeIm2File(rec.pages));
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIm2ToWav(source, dir / "whole.wav");
+    ASSERT_TRUE(o.result);
+    WaveFormat format;
+    EXPECT_EQ(rec.pcm, WavSamples(dir / "whole.00.wav", &format));
+    EXPECT_EQ((WaveFormat{22050, 16, 2}), format);
+    ExpectGolden(dir / "whole.00.txt", "im2.00.txt");
+    if (HaveSox())
+        CheckWithSox(dir / "whole.00.wav", rec.pcm, format, dir);
+}
+
+TEST_F(WavConversionTest, CarrierSegmentConvertsTheInnerRecording)
+{
+    const RecordingFixture inner = MakeRecordingPages(FormatByte::Make(16000, 16, 1), 4, 40, 5);
+    const std::vector<RecordingPage> carrier =
+        MakeCarrierPages(SpecFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(inner.pages));
+    const std::string source = dir / "carrier.ix2";
+    WriteBytes(source, MakeIx2Segment(carrier, 0, carrier.size()));
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "carrier.wav", 0);
+    ASSERT_TRUE(o.result);
+    WaveFormat format;
+    EXPECT_EQ(inner.pcm, WavSamples(o.firstWavName, &format));
+    EXPECT_EQ((WaveFormat{16000, 16, 1}), format);
+    EXPECT_EQ(40, o.pagesConverted);
+}
+
+TEST_F(WavConversionTest, ExistingOutputOfAChosenFileIsKeptOnNo)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 4, 1);
+    const std::string source = dir / "keep.ix2";
+    WriteBytes(source, MakeIx2Segment(rec.pages, 0, rec.pages.size()));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteBytes(dir / "keep.00.wav", old);
+    prompt.QueueAnswer(platform::IDNO);
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(source, dir / "keep.wav", 0);
+    EXPECT_TRUE(o.result);
+    EXPECT_TRUE(o.skipped);
+    EXPECT_EQ(old, ReadBytes(dir / "keep.00.wav"));
+    ASSERT_EQ(1u, prompt.History().size());
+    EXPECT_EQ(platform::ScriptedPrompt::Asked::Message, prompt.History()[0].kind);
+    EXPECT_EQ("The WAV file (" + dir / "keep.00.wav" + ") exists already.\r\n Do you want to replace it?",
+              prompt.History()[0].text);
+    EXPECT_EQ(platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2, prompt.History()[0].style);
+}
+
+TEST_F(WavConversionTest, YesToAllConvertsLaterSegmentsWithoutAsking)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 9, 1);
+    const std::string base = WriteChain("again", rec, 3);
+    for (uint16_t part = 1; part <= 3; ++part)
+        WriteBytes(PieceFileName(dir / "again", part, 0, ".wav"), std::vector<uint8_t>(60, 0));
+    // Unanswered, the question takes its default: yes, for all segments.
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "again.wav");
+    ASSERT_EQ(3u, outcomes.size());
+    ASSERT_EQ(1u, prompt.History().size());
+    EXPECT_EQ(platform::ScriptedPrompt::Asked::MessageWithCheck, prompt.History()[0].kind);
+    EXPECT_EQ(StoredAnswer::DoNotAsk, engine.GetStoredAnswer());
+    std::vector<uint8_t> all;
+    for (const ConversionOutcome& o : outcomes) {
+        EXPECT_FALSE(o.skipped);
+        const std::vector<uint8_t> s = WavSamples(o.firstWavName);
+        all.insert(all.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(rec.pcm, all);
+}
+
+TEST_F(WavConversionTest, NoToAllStopsTheChain)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 9, 1);
+    const std::string base = WriteChain("stop", rec, 3);
+    WriteBytes(PieceFileName(dir / "stop", 1, 0, ".wav"), std::vector<uint8_t>(60, 0));
+    prompt.QueueAnswer(platform::IDNO, true);
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "stop.wav");
+    ASSERT_EQ(1u, outcomes.size());
+    EXPECT_TRUE(outcomes[0].skipped);
+    EXPECT_EQ(StoredAnswer::StopAll, engine.GetStoredAnswer());
+    EXPECT_FALSE(platform::FileExists(PieceFileName(dir / "stop", 2, 0, ".wav")));
+}
+
+TEST_F(WavConversionTest, CancelledSegmentAsksBeforeTheNext)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 9, 1);
+    const std::string base = WriteChain("ask", rec, 3);
+    cancelAt = 1;
+    prompt.QueueAnswer(platform::IDYES);  // stop converting
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "ask.wav");
+    ASSERT_EQ(1u, outcomes.size());
+    EXPECT_FALSE(outcomes[0].result);
+    ASSERT_EQ(1u, prompt.History().size());
+    EXPECT_EQ(platform::LoadResString(38021), prompt.History()[0].text);
+}
+
+TEST_F(WavConversionTest, UnreadableSourceConvertsNothing)
+{
+    WriteBytes(dir / "stub.ix2", std::vector<uint8_t>(2000, 0));
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome o = engine.ConvertIx2ToWav(dir / "stub.ix2", dir / "stub.wav", 0);
+    EXPECT_TRUE(o.result);
+    EXPECT_TRUE(o.skipped);
+    EXPECT_EQ(RecordingResult::TooShort, o.sourceResult);
+    EXPECT_FALSE(platform::FileExists(dir / "stub.00.wav"));
+    EXPECT_TRUE(started.empty());
+    EXPECT_NE(std::string::npos, log.find("stub.ix2"));
+}
+
+}  // namespace
+}  // namespace recorder
