@@ -15,7 +15,7 @@
 #include "links/SerialNotify.h"
 #include "platform/Clock.h"
 #include "recorder/app/DeviceKind.h"
-#include "recorder/dialogs/PendingDialogs.h"
+#include "recorder/dialogs/PendingDlg.h"
 #include "recorder/transfer/ReceiveMode.h"
 #include "recorder/app/SettingsKeyTable.h"
 

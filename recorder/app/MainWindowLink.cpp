@@ -10,6 +10,7 @@
 #include "common/TextHelpers.h"
 #include "links/PortCode.h"
 #include "links/SerialCOM.h"
+#include "links/TransportFactory.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
@@ -139,20 +140,12 @@ void CCorvane2Dlg::OnReplyTimeout() {
 void CCorvane2Dlg::OpenLink() {
     const int code = m_Settings.port;
     const uint32_t baud = m_Settings.commsOverride ? static_cast<uint32_t>(m_Settings.baud) : kDefaultOpenBaud;
-    std::unique_ptr<CSerialBase> link;
-    switch (LinkKindOf(code)) {
-        case LinkKind::Com:
-        case LinkKind::PX1: {
-            std::unique_ptr<CSerialCOM> com =
-                LinkKindOf(code) == LinkKind::PX1 ? std::make_unique<CSerialPX1>() : std::make_unique<CSerialCOM>();
-            if (com->Open(this, ComPortNumberOf(code), baud, 0, 0) == 0) link = std::move(com);
-            break;
-        }
-        default:
-            // No transport for the cables and the Bluetooth bridge on this
-            // system: they fail to open like an unplugged cable.
-            break;
-    }
+    TransportRequest request;
+    request.portCode = code;
+    request.baud = baud;
+    request.portConfig = m_Settings.portCfg;
+    request.owner = this;
+    std::unique_ptr<CSerialBase> link = OpenTransport(request).link;
     if (!link || m_Serial.Attach(std::move(link)) != 0) {
         platform::GetClock().SetTimer(this, TimerReconnect, kReconnectMs);
         return;

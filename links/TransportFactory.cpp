@@ -1,0 +1,58 @@
+#include "links/TransportFactory.h"
+
+#include <map>
+#include <mutex>
+
+#include "links/SerialCOM.h"
+
+namespace {
+
+template <typename Com>
+TransportResult OpenComPort(const TransportRequest& request) {
+    TransportResult result;
+    auto com = std::make_unique<Com>();
+    result.error = com->Open(request.owner, ComPortNumberOf(request.portCode), request.baud, 0, 0);
+    if (result.error == 0) result.link = std::move(com);
+    return result;
+}
+
+TransportResult NoTransport(const TransportRequest&) {
+    TransportResult result;
+    result.error = LinkErrorFileNotFound;
+    return result;
+}
+
+TransportOpener BuiltInOpener(LinkKind kind) {
+    switch (kind) {
+        case LinkKind::Com: return OpenComPort<CSerialCOM>;
+        case LinkKind::PX1: return OpenComPort<CSerialPX1>;
+        default: return NoTransport;
+    }
+}
+
+std::mutex g_mutex;
+std::map<LinkKind, TransportOpener> g_overrides;
+
+}  // namespace
+
+TransportResult OpenTransport(const TransportRequest& request) {
+    const LinkKind kind = LinkKindOf(request.portCode);
+    TransportOpener opener;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (auto it = g_overrides.find(kind); it != g_overrides.end()) opener = it->second;
+    }
+    if (!opener) opener = BuiltInOpener(kind);
+    TransportResult result = opener(request);
+    if (result.link && !result.link->IsOpen()) result.link.reset();
+    if (!result.link && result.error == 0) result.error = LinkErrorGenFailure;
+    return result;
+}
+
+void SetTransportOpener(LinkKind kind, TransportOpener opener) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (opener)
+        g_overrides[kind] = std::move(opener);
+    else
+        g_overrides.erase(kind);
+}
