@@ -34,8 +34,8 @@
 #include "platform/WxResources.h"
 #include "recorder/app/Corvane2Dlg.h"
 #include "controls/RecordingListCtrl.h"
-#include "tests/sim/PtyRecorderRunner.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/recorder/RecorderSim.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ Result Run(int index, unsigned baud, uint32_t pages, int acceleration) {
     config.recordings = {rec};
     sim::RecorderSim recorder(config, CORVANE_GUARD_TOKEN_TEXT, NowMs);
     recorder.Fixture(0);  // made now, not inside the first request
-    sim::PtyRecorderRunner runner(recorder);
+    sim::PtyDeviceRunner runner(recorder);
     if (!runner.Start()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return result;

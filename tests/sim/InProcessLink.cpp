@@ -35,7 +35,7 @@ void InProcessLink::Reconnect() {
     m_hungUp = false;
 }
 
-std::string Exchange(RecorderSim& sim, std::string_view hostBytes) {
+std::string Exchange(SimulatedDevice& sim, std::string_view hostBytes) {
     sim.Feed(hostBytes);
     return sim.TakeOutput();
 }

@@ -10,8 +10,8 @@
 
 #include "platform/TerminationSignals.h"
 #include "platform/UiQueue.h"
-#include "tests/sim/PtyRecorderRunner.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/recorder/RecorderSim.h"
 #include "tests/sim/SimSettings.h"
 
 namespace {
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     // The pages are made before the first request asks for them.
     for (size_t i = 0; i < config.recordings.size(); ++i) recorder.Fixture(i);
 
-    sim::PtyRecorderRunner runner(recorder);
+    sim::PtyDeviceRunner runner(recorder);
     if (!runner.Start()) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;

@@ -38,8 +38,8 @@
 #include "recorder/app/LinkSpeedSearch.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
-#include "tests/sim/PtyRecorderRunner.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/recorder/RecorderSim.h"
 #include "tests/support/WxTestApp.h"
 
 namespace {
@@ -118,7 +118,7 @@ protected:
 
     void Serve(sim::RecorderSimConfig config) {
         recorderSim = std::make_unique<sim::RecorderSim>(std::move(config), CORVANE_GUARD_TOKEN_TEXT, RealMs);
-        runner = std::make_unique<sim::PtyRecorderRunner>(*recorderSim);
+        runner = std::make_unique<sim::PtyDeviceRunner>(*recorderSim);
         ASSERT_TRUE(runner->Start());
         runner->SetPathListener([](const std::string& path) { platform::MapComPort(1, path); });
     }
@@ -220,7 +220,7 @@ protected:
 
     std::string root;
     std::unique_ptr<sim::RecorderSim> recorderSim;
-    std::unique_ptr<sim::PtyRecorderRunner> runner;
+    std::unique_ptr<sim::PtyDeviceRunner> runner;
     CCorvane2Dlg* wnd = nullptr;
 };
 

@@ -30,8 +30,8 @@
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
-#include "tests/sim/PtyRecorderRunner.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/recorder/RecorderSim.h"
 #include "tests/support/WxTestApp.h"
 
 namespace {
@@ -107,7 +107,7 @@ protected:
                                              std::chrono::steady_clock::now() - start)
                                              .count());
         });
-        runner = std::make_unique<sim::PtyRecorderRunner>(*sim);
+        runner = std::make_unique<sim::PtyDeviceRunner>(*sim);
         ASSERT_TRUE(runner->Start());
         // A key given in extraOptions replaces the default one.
         std::string options = "Port=1\nBaud=921600\nCommsOverride=1\nDownloadFolder=" + downloadFolder +
@@ -302,7 +302,7 @@ protected:
     std::string root, downloadFolder, waveFolder;
     sim::RecorderSimConfig config;
     std::unique_ptr<sim::RecorderSim> sim;
-    std::unique_ptr<sim::PtyRecorderRunner> runner;
+    std::unique_ptr<sim::PtyDeviceRunner> runner;
     CCorvane2Dlg* wnd = nullptr;
 
 private:

@@ -32,8 +32,8 @@
 #include "controls/WavSampleButton.h"
 #include "tests/recordings/SilentSinkFixture.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
-#include "tests/sim/PtyRecorderRunner.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/recorder/RecorderSim.h"
 #include "tests/support/WxTestApp.h"
 
 namespace {
@@ -85,7 +85,7 @@ protected:
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                     .count());
         });
-        runner = std::make_unique<sim::PtyRecorderRunner>(*sim);
+        runner = std::make_unique<sim::PtyDeviceRunner>(*sim);
         ASSERT_TRUE(runner->Start());
         WriteSettings();
         ASSERT_TRUE(platform::MapComPort(1, runner->DevicePath()));
@@ -171,7 +171,7 @@ protected:
     recordings::test::SilentSinks sinks;
     sim::RecorderSimConfig config;
     std::unique_ptr<sim::RecorderSim> sim;
-    std::unique_ptr<sim::PtyRecorderRunner> runner;
+    std::unique_ptr<sim::PtyDeviceRunner> runner;
     CCorvane2Dlg* wnd = nullptr;
 
 private:

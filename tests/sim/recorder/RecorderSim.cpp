@@ -1,4 +1,4 @@
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/recorder/RecorderSim.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// Serves a simulated recorder on a pseudo-terminal: the runner holds the far
+// Serves a simulated device on a pseudo-terminal: the runner holds the far
 // end, the program opens the near end (DevicePath()) as its COM port. One
 // thread moves bytes both ways; Stop() ends it. HangUp() drops the link as an
 // unplugged cable does, ComeBack() offers a new one (the device path may
@@ -14,16 +14,16 @@
 #include <thread>
 
 #include "platform/PseudoTerminal.h"
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/SimulatedDevice.h"
 
 namespace sim {
 
-class PtyRecorderRunner {
+class PtyDeviceRunner {
 public:
-    explicit PtyRecorderRunner(RecorderSim& sim);
-    ~PtyRecorderRunner();
-    PtyRecorderRunner(const PtyRecorderRunner&) = delete;
-    PtyRecorderRunner& operator=(const PtyRecorderRunner&) = delete;
+    explicit PtyDeviceRunner(SimulatedDevice& sim);
+    ~PtyDeviceRunner();
+    PtyDeviceRunner(const PtyDeviceRunner&) = delete;
+    PtyDeviceRunner& operator=(const PtyDeviceRunner&) = delete;
 
     // Opens the pseudo-terminal and starts the thread; false when no
     // pseudo-terminal could be had.
@@ -38,14 +38,14 @@ public:
     // Called with the new device path after ComeBack().
     void SetPathListener(std::function<void(const std::string&)> listener);
 
-    // The recorder's line speed (a pseudo-terminal carries any speed, so it
+    // The device's line speed (a pseudo-terminal carries any speed, so it
     // is reported, not applied).
     unsigned Baud() const { return m_sim.Baud(); }
 
 private:
     void Run();
 
-    RecorderSim& m_sim;
+    SimulatedDevice& m_sim;
     platform::PseudoTerminal m_pty;
     mutable std::mutex m_mutex;  // guards m_pty, m_pending and the listener
     std::string m_pending;       // taken from the simulator, not yet written

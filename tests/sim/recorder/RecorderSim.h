@@ -2,7 +2,7 @@
 // A simulated recorder: the device side of the "$V2," dialect, for tests and
 // for trying the program without a device. It consumes the bytes the host
 // writes and produces the bytes the recorder would send back; the transports
-// (RecorderSimTransport.h) carry them in-process or over a pseudo-terminal.
+// (tests/sim/SimulatedDevice.h) carry them in-process or over a pseudo-terminal.
 //
 // Lines from the host end at CR (LF is dropped, text before the first '$' is
 // dropped, so the host's stray 'c' bytes do no harm); a reply is produced only
@@ -23,6 +23,7 @@
 
 #include "recordings/RecordingPage.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
+#include "tests/sim/SimulatedDevice.h"
 
 namespace sim {
 
@@ -124,32 +125,32 @@ struct TranscriptEntry {
     uint64_t atMs;
 };
 
-class RecorderSim {
+class RecorderSim : public SimulatedDevice {
 public:
     // guardToken: the token the reset line "$V2,<token>,RST" must carry.
     // nowMs: the time source (pull time-outs, pacing); empty uses platform::NowMs.
     RecorderSim(RecorderSimConfig config, std::string guardToken, std::function<uint64_t()> nowMs = {});
-    ~RecorderSim();
+    ~RecorderSim() override;
     RecorderSim(const RecorderSim&) = delete;
     RecorderSim& operator=(const RecorderSim&) = delete;
 
     // Bytes from the host, in any chunking.
-    void Feed(std::string_view hostBytes);
+    void Feed(std::string_view hostBytes) override;
     // Runs the time-outs (the pull time-out); Feed and TakeOutput call it too.
-    void Tick();
+    void Tick() override;
     // Device bytes ready to go out now (with pacing: those whose time has
     // come), at most max.
-    std::string TakeOutput(size_t max = SIZE_MAX);
+    std::string TakeOutput(size_t max = SIZE_MAX) override;
     // True once when a hang-up fault was reached (the transport drops the link).
-    bool TakeHangUp();
+    bool TakeHangUp() override;
     // Bytes queued, ready or not.
     size_t PendingOutput() const;
 
     // The recorder's line speed: changes after the COM acknowledgement was queued.
-    unsigned Baud() const;
+    unsigned Baud() const override;
     // Called (on the feeding thread, without the simulator's lock) whenever
     // the speed changes.
-    void SetBaudListener(std::function<void(unsigned)> listener);
+    void SetBaudListener(std::function<void(unsigned)> listener) override;
 
     void SetFaults(const DownloadFaults& faults);
     // The recorder sends this line unasked (e.g. "$V2,MSG,BUSY", "$V2,TIMER").

@@ -1,4 +1,4 @@
-#include "tests/sim/RecorderSim.h"
+#include "tests/sim/recorder/RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/SerialPort.h"
 #include "recordings/RecordingPage.h"
 #include "tests/sim/InProcessLink.h"
-#include "tests/sim/PtyRecorderRunner.h"
+#include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/SimSettings.h"
 
 namespace {
@@ -500,7 +500,7 @@ std::string ReadUntil(platform::SerialPort& port, const std::string& want) {
 
 TEST(RecorderSimPty, PingOverAPseudoTerminal) {
     RecorderSim r(TwoRecordings(), kToken);
-    sim::PtyRecorderRunner runner(r);
+    sim::PtyDeviceRunner runner(r);
     ASSERT_TRUE(runner.Start());
     ASSERT_FALSE(runner.DevicePath().empty());
 
@@ -549,7 +549,7 @@ TEST(RecorderSimPty, HangUpFaultDropsTheLinkAfterTheBlock) {
     DownloadFaults f;
     f.hangUpAfterPage = 1;
     r.SetFaults(f);
-    sim::PtyRecorderRunner runner(r);
+    sim::PtyDeviceRunner runner(r);
     ASSERT_TRUE(runner.Start());
     platform::SerialPort port;
     ASSERT_EQ(port.Open(runner.DevicePath()), 0);

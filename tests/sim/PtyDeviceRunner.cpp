@@ -1,14 +1,14 @@
-#include "tests/sim/PtyRecorderRunner.h"
+#include "tests/sim/PtyDeviceRunner.h"
 
 #include <chrono>
 
 namespace sim {
 
-PtyRecorderRunner::PtyRecorderRunner(RecorderSim& sim) : m_sim(sim) {}
+PtyDeviceRunner::PtyDeviceRunner(SimulatedDevice& sim) : m_sim(sim) {}
 
-PtyRecorderRunner::~PtyRecorderRunner() { Stop(); }
+PtyDeviceRunner::~PtyDeviceRunner() { Stop(); }
 
-bool PtyRecorderRunner::Start() {
+bool PtyDeviceRunner::Start() {
     if (m_running) return true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -20,7 +20,7 @@ bool PtyRecorderRunner::Start() {
     return true;
 }
 
-void PtyRecorderRunner::Stop() {
+void PtyDeviceRunner::Stop() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
     m_running = false;
@@ -30,30 +30,30 @@ void PtyRecorderRunner::Stop() {
     m_hangUpDue.reset();
 }
 
-std::string PtyRecorderRunner::DevicePath() const {
+std::string PtyDeviceRunner::DevicePath() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pty.DevicePath();
 }
 
-bool PtyRecorderRunner::IsConnected() const {
+bool PtyDeviceRunner::IsConnected() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pty.IsOpen();
 }
 
-void PtyRecorderRunner::HangUp() {
+void PtyDeviceRunner::HangUp() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pty.Close();
     m_pending.clear();
     m_hangUpDue.reset();
 }
 
-bool PtyRecorderRunner::ComeBack() {
+bool PtyDeviceRunner::ComeBack() {
     std::function<void(const std::string&)> listener;
     std::string path;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_pty.IsOpen()) return true;
-        // What the recorder had queued went down with the old link.
+        // What the device had queued went down with the old link.
         m_sim.TakeOutput();
         m_sim.TakeHangUp();
         if (!m_pty.Open()) return false;
@@ -64,12 +64,12 @@ bool PtyRecorderRunner::ComeBack() {
     return true;
 }
 
-void PtyRecorderRunner::SetPathListener(std::function<void(const std::string&)> listener) {
+void PtyDeviceRunner::SetPathListener(std::function<void(const std::string&)> listener) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pathListener = std::move(listener);
 }
 
-void PtyRecorderRunner::Run() {
+void PtyDeviceRunner::Run() {
     while (!m_stop) {
         bool idle = true;
         {
