@@ -33,6 +33,7 @@
 #include "platform/WxClock.h"
 #include "platform/WxResources.h"
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/app/FamilyRegistry.h"
 #include "controls/RecordingListCtrl.h"
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/recorder/RecorderSim.h"
@@ -119,7 +120,7 @@ Result Run(int index, unsigned baud, uint32_t pages, int acceleration) {
     if (!wnd->Run(nullptr)) return result;
     const bool connected = ServeUntil(
         [&] {
-            return wnd->IsLinkOpen() && wnd->m_ChainComplete && !wnd->m_VoxQueryPending && wnd->RecordingList() &&
+            return wnd->IsLinkOpen() && wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending() && wnd->RecordingList() &&
                    wnd->RecordingList()->GetItemCount() == 1;
         },
         30);
@@ -138,7 +139,7 @@ Result Run(int index, unsigned baud, uint32_t pages, int acceleration) {
         button->GetEventHandler()->ProcessEvent(press);
         const double limit = 30.0 + 3.0 * pages * kPage / (baud / 10.0);
         const bool done = ServeUntil(
-            [&] { return !wnd->m_DownloadRunning && !recorder.TransferActive() && NowMs() > pressed + 100; }, limit);
+            [&] { return !wnd->Recorder().IsDownloadRunning() && !recorder.TransferActive() && NowMs() > pressed + 100; }, limit);
         const uint64_t finished = NowMs();
         const RecordingEntry* entry = wnd->RecordingList()->GetRecording(0);
         if (!done || !entry || entry->pagesDownloaded != pages) {
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     int wxArgc = 1;
     char name[] = "download_bench";
     char* wxArgv[] = {name, nullptr};
+    recorder::RegisterAllFamilies(recorder::Families());
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display\n");

@@ -43,3 +43,32 @@ function(corvane_folder_libraries name)
     target_link_libraries(${name}_gui PUBLIC ${name} ${F_GUI_DEPS} corvane_wx)
   endif()
 endfunction()
+
+# corvane_family(<register function>)
+# A device family registers itself with the program: <register function>
+# (void(recorder::FamilyRegistry&), defined in the folder's libraries) is
+# called at start, in the order the folders declare their families.
+function(corvane_family fn)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_FAMILIES ${fn})
+endfunction()
+
+# corvane_family_list(<target> LIBS ...)
+# A library defining recorder::RegisterAllFamilies from the declared families.
+function(corvane_family_list target)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  get_property(families GLOBAL PROPERTY CORVANE_FAMILIES)
+  set(text "// Made by the build from the families the folders declare.\n")
+  string(APPEND text "#include \"recorder/app/FamilyRegistry.h\"\n\nnamespace recorder {\n\n")
+  foreach(fn IN LISTS families)
+    string(APPEND text "void ${fn}(FamilyRegistry& registry);\n")
+  endforeach()
+  string(APPEND text "\nvoid RegisterAllFamilies(FamilyRegistry& registry) {\n")
+  foreach(fn IN LISTS families)
+    string(APPEND text "    ${fn}(registry);\n")
+  endforeach()
+  string(APPEND text "}\n\n}  // namespace recorder\n")
+  set(out ${CMAKE_BINARY_DIR}/generated/RegisteredFamilies.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT "${text}")
+  add_library(${target} STATIC ${out})
+  target_link_libraries(${target} PUBLIC ${F_LIBS})
+endfunction()

@@ -35,6 +35,8 @@ struct ControlInputs {
 // the map keep the state they have.
 using ControlStates = std::map<int, bool>;
 
+// The states of the main window's own commands and controls; the device
+// families add theirs.
 ControlStates ComputeControlStates(const ControlInputs& in);
 
 // The recorder menu's commands for enable, each further limited by its
@@ -44,8 +46,5 @@ void AddRecorderMenuStates(ControlStates& out, bool enable, const ControlInputs&
 // The commands a V2U recorder lacks (greyed while one is connected), the
 // VOX submenu aside.
 const std::vector<int>& V2UMissingCommands();
-
-// The Integrations entry of a device kind; 0 when the kind has none.
-int IntegrationsEntryOf(int deviceKind);
 
 }  // namespace recorder

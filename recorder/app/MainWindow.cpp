@@ -23,11 +23,12 @@
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
+#include "controls/RecordingListCtrl.h"
+#include "controls/TimeLineView.h"
+#include "controls/WavSampleButton.h"
 #include "recorder/app/AboutDlg.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/app/SplashWnd.h"
-#include "controls/TimeLineView.h"
-#include "controls/WavSampleButton.h"
 
 using platform::ResString;
 
@@ -44,16 +45,23 @@ wxBEGIN_EVENT_TABLE(CCorvane2Dlg, wxFrame)
     EVT_CLOSE(CCorvane2Dlg::OnCloseBox)
     EVT_CHAR_HOOK(CCorvane2Dlg::OnCharHook)
     EVT_MENU(ids::ID_CONFIGURATION, CCorvane2Dlg::OnConfiguration)
-    EVT_MENU(ids::ID_PX1_OFFLINE, CCorvane2Dlg::OnWorkOfflinePX1)
     EVT_MENU(ids::ID_APP_ABOUT, CCorvane2Dlg::OnAbout)
     EVT_MENU(2, CCorvane2Dlg::OnExitCommand)
 wxEND_EVENT_TABLE()
 
-CCorvane2Dlg::CCorvane2Dlg() { m_Settings.hspOverride = 528; }
+std::unique_ptr<recorder::DownloadHost> MakeWindowDownloadHost(CCorvane2Dlg& window);
+std::unique_ptr<recorder::PreviewHost> MakeWindowPreviewHost(CCorvane2Dlg& window);
+
+CCorvane2Dlg::CCorvane2Dlg()
+    : m_Link(*this), m_DownloadHost(MakeWindowDownloadHost(*this)), m_PreviewHost(MakeWindowPreviewHost(*this)) {
+    recorder::RecorderSessionHost& host = *this;
+    m_Recorder = std::make_unique<recorder::RecorderSession>(m_Link, host, *m_DownloadHost, *m_PreviewHost);
+}
 
 CCorvane2Dlg::~CCorvane2Dlg() {
     platform::GetClock().KillAllTimers(this);
     if (!m_Destroyed) OnDestroyWindow();
+    m_Link.Families().Clear();
 }
 
 int CCorvane2Dlg::ShutdownCount() { return g_shutdownCount; }
@@ -153,32 +161,12 @@ void CCorvane2Dlg::RefillSummaryRow() {
     m_SummaryList->SetItem(0, 2, wxString());
 }
 
-void CCorvane2Dlg::FillQuietReplyList() {
-    m_QuietReplyList = {"$V2,PONG", "$V2,TIMER", "$V2,PASSWORD", "PWD", ",DEVICE,SNF", ",PONG,PX1"};
-}
-
-template <typename T>
-static T* CreateModeless(wxWindow* owner, const wxString& title) {
-    auto* dlg = new T;
-    if (!dlg->CreateHidden(owner, title)) {
-        delete dlg;
-        return nullptr;
-    }
-    return dlg;
-}
-
 void CCorvane2Dlg::CreateModelessDialogs() {
-    const wxString name = ResString(ids::IDS_APP_NAME);
-    m_pTimerModeOptionsDlg = CreateModeless<CTimerModeOptionsDlg>(this, name);
-    m_pDX10Dlg = CreateModeless<CDlgPelloryDX10>(this, name);
-    m_pW2PlusDlg = CreateModeless<CDlgW2Plus>(this, name);
-    m_pQ1Dlg = CreateModeless<CQ1Dlg>(this, name);
-    m_pPX1Dlg = CreateModeless<CPX1Dlg>(this, name);
-    m_pSnfDlg = CreateModeless<CDlgSnfControl>(this, name);
-    m_pV5PairingDlg = CreateModeless<CDlgV5SwSettings>(this, name);
-    m_pV5SwitchingDlg = CreateModeless<CDlgV5SwTarnSettings>(this, name);
-    m_pV5ChooserDlg = CreateModeless<CDlgV5SwTarnCfg>(this, name);
-    m_pQ2Dlg = CreateModeless<CQ2Dlg>(this, name);
+    m_pTimerModeOptionsDlg = CreatePendingDialog<CTimerModeOptionsDlg>(this, ResString(ids::IDS_APP_NAME));
+    // The device families make their windows, in the order they registered.
+    recorder::FamilyContext context{m_Link, this, this};
+    m_Link.Families().Make(recorder::Families(), context);
+    BindFamilyCommands();
     CreateCommsLog();
 }
 
@@ -230,7 +218,7 @@ void CCorvane2Dlg::AskForProfileFile() {
 }
 
 void CCorvane2Dlg::ReadSettings() {
-    m_Settings = recorder::ReadMainWindowSettings(platform::Profile());
+    m_Link.Settings() = recorder::ReadMainWindowSettings(platform::Profile());
 }
 
 void CCorvane2Dlg::SetRemainingTimeText() {
@@ -252,10 +240,9 @@ bool CCorvane2Dlg::OnInitDialog() {
     if (m_Icon.IsOk()) SetIcon(m_Icon);
     SetTitle(ResString(ids::IDS_APP_NAME));
     // 5-8.
-    FillQuietReplyList();
     CreateModelessDialogs();
     WriteFirstLogLine();
-    m_pPINEntryDlg = CreateModeless<CPINEntryDlg>(this, ResString(ids::IDS_APP_NAME));
+    m_pPINEntryDlg = CreatePendingDialog<CPINEntryDlg>(this, ResString(ids::IDS_APP_NAME));
     // 9-10.
     AskForProfileFile();
     ReadSettings();
@@ -263,15 +250,15 @@ bool CCorvane2Dlg::OnInitDialog() {
         AppendToCommsLog(wxString::FromUTF8("Settings file could not be read (" + platform::Profile().LastError() +
                                             "); starting with defaults.\r\n"));
     // 11: first use.
-    if (m_Settings.downloadFolder.empty() || m_Settings.decryptFolder.empty() || m_Settings.port == 0) {
-        m_Settings.downloadFolder = m_Settings.decryptFolder = DefaultFolder().utf8_string();
+    recorder::MainWindowSettings& settings = m_Link.Settings();
+    if (settings.downloadFolder.empty() || settings.decryptFolder.empty() || settings.port == 0) {
+        settings.downloadFolder = settings.decryptFolder = DefaultFolder().utf8_string();
         HideSplash();
         RunConfiguration(true);
     }
     // 12.
     if (m_StatusText) m_StatusText->SetLabel(ResString(37762));
-    m_SessionEstablished = m_RecorderIdentified = m_ChainComplete = false;
-    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Link.SetSessionEstablished(false);
     SetRemainingTimeText();
     // 13.
     LoadDeviceProfiles();
@@ -280,44 +267,21 @@ bool CCorvane2Dlg::OnInitDialog() {
     SetUpPlayback();
     SetUpConversion();
     UpdatePlayButtons();
-    if (m_FilePrefixEdit) m_FilePrefixEdit->ChangeValue(wxString::FromUTF8(m_Settings.filePrefix));
+    if (m_FilePrefixEdit) m_FilePrefixEdit->ChangeValue(wxString::FromUTF8(settings.filePrefix));
     // 14.
     HideSplash();
-    CloseLink(false);
-    platform::GetClock().SetTimer(this, TimerReconnect, 4000);
+    m_Link.CloseLink(false);
+    m_Link.ScheduleReconnect();
     return true;
 }
 
-void CCorvane2Dlg::ResetSession() {
-    auto& clock = platform::GetClock();
-    clock.KillTimer(this, TimerPing);
-    clock.KillTimer(this, TimerSendDelay);
+void CCorvane2Dlg::ResetSession() { m_Link.ResetSession(); }
 
+void CCorvane2Dlg::OnSessionReset() {
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_pTimerModeOptionsDlg, m_pPINEntryDlg, m_pClockWarningDlg,
                                                         m_pClockDlg, m_pTimerProgrammeDlg})
         if (w && w->IsShown()) w->Hide();
-    CloseAllPages();
-    if (m_pInterruptedNoticeDlg) {
-        m_pInterruptedNoticeDlg->Destroy();
-        m_pInterruptedNoticeDlg = nullptr;
-    }
-
-    m_SessionEstablished = m_RecorderIdentified = m_ChainComplete = false;
-    m_DownloadRunning = m_Recording = m_TestMode = m_RecorderLocked = false;
-    m_DeviceKind = DeviceNone;
-    m_PendingCommand.clear();
-    m_PingArmed = false;
-    m_ClockCheckDue = m_VoxQueryPending = m_VoxSupported = false;
-    m_FirmwareText.clear();
-    m_MemoryText.clear();
-    m_TotalEraseBlocks = 0;
-
-    if (IsLinkOpen() && m_HighSpeed) LeaveHighSpeed();
-    m_HighSpeed = false;
-
-    m_ReceiveMode = ReceiveMode::LineMode;
-    m_FreePages = 0;
-    std::copy(std::begin(m_DefaultLinkTimeouts), std::end(m_DefaultLinkTimeouts), std::begin(m_LinkTimeouts));
+    DestroyPendingDialog(m_pInterruptedNoticeDlg);
 
     SetRemainingTimeText();
     if (m_RecordingList) m_RecordingList->DeleteAllItems();
@@ -336,19 +300,20 @@ void CCorvane2Dlg::ResetSession() {
 
 void CCorvane2Dlg::Shutdown(bool /*fromCloseBox*/) {
     if (g_shutdownCount++ > 0) return;
-    if (m_DownloadRunning) {
+    if (m_Recorder->IsDownloadRunning()) {
         AppendToCommsLog(ResString(37868) + "\r\n");
-        m_DownloadRunning = false;
+        m_Recorder->SetDownloadRunning(false);
         if (m_DownloadButton) m_DownloadButton->SetValue(false);
     }
     if (IsLinkOpen()) {
-        if (m_HighSpeed) LeaveHighSpeed();
-        SetLinkNotifications(0);
+        if (m_Link.HighSpeed()) m_Link.LeaveHighSpeed();
+        m_Link.SetLinkNotifications(0);
     }
-    for (int id : {TimerPing, TimerReply, TimerReconnect, TimerBlock, TimerTransferReply, TimerWatchdog,
-                   TimerPlayback, TimerCancelRetry})
-        platform::GetClock().KillTimer(this, id);
-    if (IsLinkOpen()) SendResetLine();
+    auto& clock = platform::GetClock();
+    for (int id : {TimerPing, TimerReply, TimerReconnect}) clock.KillTimer(&m_Link, id);
+    for (int id : {TimerBlock, TimerTransferReply, TimerWatchdog, TimerCancelRetry}) clock.KillTimer(m_Recorder.get(), id);
+    clock.KillTimer(this, TimerPlayback);
+    if (IsLinkOpen()) m_Link.SendResetLine();
     AppendToCommsLog(wxString::FromUTF8(platform::StrPrintf("%s %s.\r\n\r\n\r\n",
                                                             platform::LoadResString(ids::IDS_APP_NAME).c_str(),
                                                             platform::LoadResString(37869).c_str())));
@@ -375,13 +340,17 @@ void CCorvane2Dlg::OnExitCommand(wxCommandEvent&) { OnCancel(); }
 void CCorvane2Dlg::OnDestroyWindow() {
     if (m_Destroyed) return;
     m_Destroyed = true;
+    m_Lifetime.reset();
     platform::GetClock().KillAllTimers(this);
+    platform::GetClock().KillAllTimers(m_Recorder.get());
     // The rows go with the list after this object is gone.
     UnbindRecordingList();
-    CloseLink(false);
-    platform::WriteProfileInt("MainWindow", "IntegDeviceUsedLast", m_Settings.integDeviceUsedLast);
-    if (m_FilePrefixEdit) m_Settings.filePrefix = recorder::SafeFilePrefix(m_FilePrefixEdit->GetValue().utf8_string());
-    platform::WriteProfileString("MainWindow", "FilePrefix", m_Settings.filePrefix);
+    m_Link.CloseLink(false);
+    m_Link.Shutdown();
+    recorder::MainWindowSettings& settings = m_Link.Settings();
+    platform::WriteProfileInt("MainWindow", "IntegDeviceUsedLast", settings.integDeviceUsedLast);
+    if (m_FilePrefixEdit) settings.filePrefix = recorder::SafeFilePrefix(m_FilePrefixEdit->GetValue().utf8_string());
+    platform::WriteProfileString("MainWindow", "FilePrefix", settings.filePrefix);
     FreeCompareBuffer();
     CloseMciPlayer();
     DeleteDialogs();
@@ -397,29 +366,17 @@ void CCorvane2Dlg::OnDestroyWindow() {
 }
 
 void CCorvane2Dlg::DeleteDialogs() {
-    auto drop = [](auto*& dlg) {
-        if (dlg) dlg->Destroy();
-        dlg = nullptr;
-    };
-    drop(m_pTimerModeOptionsDlg);
-    drop(m_pEraseDlg);
-    drop(m_pLowLevelFormatDlg);
+    DestroyPendingDialog(m_pTimerModeOptionsDlg);
+    DestroyPendingDialog(m_pEraseDlg);
+    DestroyPendingDialog(m_pLowLevelFormatDlg);
     DestroyCommsLog();
-    drop(m_pClockDlg);
-    drop(m_pTimerProgrammeDlg);
-    drop(m_pPINEntryDlg);
-    drop(m_pClockWarningDlg);
-    drop(m_pT2Dlg);
-    drop(m_pDX10Dlg);
-    drop(m_pW2PlusDlg);
-    drop(m_pQ1Dlg);
-    drop(m_pPX1Dlg);
-    drop(m_pSnfDlg);
-    drop(m_pV5PairingDlg);
-    drop(m_pV5SwitchingDlg);
-    drop(m_pV5ChooserDlg);
-    drop(m_pQ2Dlg);
-    drop(m_pInterruptedNoticeDlg);
+    DestroyPendingDialog(m_pClockDlg);
+    DestroyPendingDialog(m_pTimerProgrammeDlg);
+    DestroyPendingDialog(m_pPINEntryDlg);
+    DestroyPendingDialog(m_pClockWarningDlg);
+    // The families' windows go with them.
+    m_Link.Families().Clear();
+    DestroyPendingDialog(m_pInterruptedNoticeDlg);
 }
 
 void CCorvane2Dlg::OnCharHook(wxKeyEvent& event) {
@@ -435,17 +392,6 @@ void CCorvane2Dlg::OnCharHook(wxKeyEvent& event) {
 }
 
 void CCorvane2Dlg::OnConfiguration(wxCommandEvent&) { RunConfiguration(false); }
-
-void CCorvane2Dlg::OnWorkOfflinePX1(wxCommandEvent&) {
-    if (m_pPX1Dlg) m_pPX1Dlg->SetMode(0);
-    ResetSession();
-    if (m_StatusText) m_StatusText->SetLabel(ResString(37762));
-    LogStringId(38137);
-    CloseLink(false);
-    for (int id : {TimerReconnect, TimerPing, TimerReply}) platform::GetClock().KillTimer(this, id);
-    m_PingArmed = false;
-    if (m_pPX1Dlg) m_pPX1Dlg->ReadDevice();
-}
 
 void CCorvane2Dlg::OnAbout(wxCommandEvent&) {
     CAboutDlg dlg(this);

@@ -15,12 +15,10 @@ namespace {
 constexpr int kIdsNotConnected = 37762;
 constexpr int kIdsSpeedChangeAsked = 37866;
 constexpr int kIdsHighSpeedMode = 38001;
-constexpr uint32_t kReconnectMs = 4000;
 }  // namespace
 
 void CCorvane2Dlg::RunConfiguration(bool firstUse) {
-    auto& clock = platform::GetClock();
-    auto& s = m_Settings;
+    recorder::MainWindowSettings& s = m_Link.Settings();
 
     CConfigurationDlg dlg(this);
     dlg.m_PortCode = PortCodeFromSetting(s.port);
@@ -37,7 +35,7 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
     dlg.m_PortCfg = s.portCfg;
 
     const bool linkWasOpen = IsLinkOpen();
-    if (!linkWasOpen) clock.KillTimer(this, TimerReconnect);
+    if (!linkWasOpen) m_Link.CancelReconnect();
     bool reopened = false;
 
     if (dlg.DoModal() == platform::IDOK) {
@@ -50,11 +48,11 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
             s.tether2HiSpeed = after.hiSpeed;
         };
         auto reopen = [&] {
-            CloseLink(false);
+            m_Link.CloseLink(false);
             takeLink();
             ResetSession();
-            SetStatusText(platform::ResString(kIdsNotConnected));
-            OpenLink();
+            m_Link.SetStatusText(platform::LoadResString(kIdsNotConnected));
+            m_Link.OpenLink();
             reopened = true;
         };
         auto writeLink = [&] { recorder::WriteLinkSettings(platform::Profile(), {s.port, s.baud, s.portCfg}); };
@@ -67,31 +65,32 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
             case recorder::LinkChange::HighSpeed:
                 s.tether2HiSpeed = after.hiSpeed;
                 if (!firstUse && IsLinkOpen()) {
-                    LogText(" " +
-                            platform::StrPrintf(platform::LoadFormatString(kIdsHighSpeedMode, "%s", "%s").c_str(),
-                                                s.tether2HiSpeed ? "On" : "Off") +
-                            "\r\n");
-                    if (SendCommand("    \r\n", false))
-                        SendCommand(recorder::HighSpeedCommand(s.tether2HiSpeed, s.hspOverride), false);
+                    m_Link.LogText(" " +
+                                   platform::StrPrintf(platform::LoadFormatString(kIdsHighSpeedMode, "%s", "%s").c_str(),
+                                                       s.tether2HiSpeed ? "On" : "Off") +
+                                   "\r\n");
+                    if (m_Link.SendCommand("    \r\n", false))
+                        m_Link.SendCommand(recorder::HighSpeedCommand(s.tether2HiSpeed, s.hspOverride), false);
                 }
                 break;
             case recorder::LinkChange::Speed:
-                clock.KillTimer(this, TimerPing);
+                m_Link.KillPingTimer();
                 takeLink();
-                if (!firstUse && m_SessionEstablished) {
-                    LogText(" " + platform::LoadResString(kIdsSpeedChangeAsked) + "\r\n");
-                    m_SpeedChangePending = true;
+                if (!firstUse && m_Link.SessionEstablished()) {
+                    m_Link.LogText(" " + platform::LoadResString(kIdsSpeedChangeAsked) + "\r\n");
+                    m_Link.SetSpeedChangePending();
                     // The recorder's acknowledgement writes the link settings.
-                    m_LinkSettingsChanged = true;
-                    SendCommand(recorder::SpeedCommand(recorder::RequestedRecorderSpeed(s.port, m_DeviceKind, s.baud)),
-                                false);
+                    m_Link.SetLinkSettingsChanged();
+                    m_Link.SendCommand(recorder::SpeedCommand(recorder::RequestedRecorderSpeed(
+                                           s.port, m_Recorder->IsV2Plus(), s.baud)),
+                                       false);
                 } else {
                     writeLink();
                 }
                 break;
             case recorder::LinkChange::Kind:
-                clock.KillTimer(this, TimerPing);
-                m_SessionEstablished = false;
+                m_Link.KillPingTimer();
+                m_Link.SetSessionEstablished(false);
                 s.tether2HiSpeed = after.hiSpeed;
                 if (firstUse)
                     takeLink();
@@ -117,5 +116,5 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
         LoadDeviceProfiles();
     }
 
-    if (!linkWasOpen && !firstUse && !reopened) clock.SetTimer(this, TimerReconnect, kReconnectMs);
+    if (!linkWasOpen && !firstUse && !reopened) m_Link.ScheduleReconnect();
 }

@@ -146,7 +146,7 @@ static recorder::ConversionOutcome RunWithProgress(CCorvane2Dlg& window, const r
 bool CCorvane2Dlg::ConvertIx2ToWav(uint16_t part)
 {
     const recorder::ConversionOutcome outcome =
-        RunWithProgress(*this, CutSettings(m_Settings), [&](recorder::WavConversion& e) {
+        RunWithProgress(*this, CutSettings(Settings()), [&](recorder::WavConversion& e) {
             e.SetStoredAnswer(static_cast<recorder::StoredAnswer>(m_ConversionAnswer));
             recorder::ConversionOutcome o = e.ConvertIx2ToWav(m_SegmentPath, m_WavName, part);
             m_ConversionAnswer = static_cast<int>(e.GetStoredAnswer());
@@ -161,7 +161,7 @@ bool CCorvane2Dlg::ConvertIx2ToWav(uint16_t part)
 bool CCorvane2Dlg::ConvertIm2ToWav()
 {
     const recorder::ConversionOutcome outcome = RunWithProgress(
-        *this, CutSettings(m_Settings),
+        *this, CutSettings(Settings()),
         [&](recorder::WavConversion& e) { return e.ConvertIm2ToWav(m_SegmentPath, m_WavName); });
     m_WavName = outcome.firstWavName;
     m_PagesConverted = outcome.pagesConverted;
@@ -182,7 +182,7 @@ void CCorvane2Dlg::ConvertDownloadedSegments(const std::string& segmentBase, con
             m_PagesConverted = o.pagesConverted;
         return outcomes.empty() ? recorder::ConversionOutcome{} : outcomes.back();
     };
-    const recorder::ConversionOutcome last = RunWithProgress(*this, CutSettings(m_Settings), runChain);
+    const recorder::ConversionOutcome last = RunWithProgress(*this, CutSettings(Settings()), runChain);
     m_WavName = last.firstWavName.empty() ? wavName : last.firstWavName;
     m_Converting = 0;
     m_SegmentPath = recordings::SegmentFileName(segmentBase, 1);
@@ -194,7 +194,7 @@ void CCorvane2Dlg::OnConvertRecording(wxCommandEvent&)
     platform::FileChoice open;
     open.filter = StrPrintf("%s (*.ix2; *.im2)|*.ix2;*.im2;*.IX2;*.IM2|%s (*)|*", LoadResString(37862).c_str(),
                             LoadResString(37864).c_str());
-    open.initialFolder = m_Settings.downloadFolder;
+    open.initialFolder = Settings().downloadFolder;
     open.mustExist = true;
     const std::optional<std::string> source = platform::GetPrompt().ChooseOpenFile(open);
     if (!source)
@@ -203,7 +203,7 @@ void CCorvane2Dlg::OnConvertRecording(wxCommandEvent&)
 
     platform::FileChoice save;
     save.filter = WavFilter();
-    save.initialFolder = m_Settings.decryptFolder;
+    save.initialFolder = Settings().decryptFolder;
     save.initialName = TitleOf(*source) + ".wav";
     save.defaultExtension = "wav";
     save.overwritePrompt = true;
@@ -269,7 +269,7 @@ void CCorvane2Dlg::OnEnhanceWav(wxCommandEvent&)
     platform::FileChoice open;
     open.title = LoadResString(37774);
     open.filter = WavFilter();
-    open.initialFolder = TrimTrailingSlashes(m_Settings.decryptFolder);
+    open.initialFolder = TrimTrailingSlashes(Settings().decryptFolder);
     open.mustExist = true;
     const std::optional<std::string> input = platform::GetPrompt().ChooseOpenFile(open);
     if (!input || Upper(ExtensionOf(*input)) != ".WAV")

@@ -21,38 +21,36 @@
 #include "recorder/dialogs/DnlOptionsDlg.h"
 #include "recorder/transfer/DownloadEngine.h"
 #include "recorder/transfer/DownloadFiles.h"
+#include "recorder/app/LinkTimeouts.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
 
-namespace {
-
+// The download engine's host: the window's link, timers, logs, controls
+// and recording list.
 class WindowDownloadHost : public recorder::DownloadHost {
 public:
     explicit WindowDownloadHost(CCorvane2Dlg& w) : m_w(w) {}
 
-    bool SendByte(uint8_t b) override { return m_w.SendByte(static_cast<char>(b)); }
-    bool SendLine(const std::string& line) override { return m_w.SendCommand(line, false); }
-    void PrepareLinkForCommand() override { m_w.PrepareLinkForCommand(); }
+    bool SendByte(uint8_t b) override { return m_w.m_Link.SendByte(static_cast<char>(b)); }
+    bool SendLine(const std::string& line) override { return m_w.m_Link.SendCommand(line, false); }
+    void PrepareLinkForCommand() override { m_w.m_Link.PrepareLinkForCommand(); }
     void SetHighSpeedMode(bool on) override {
-        if (auto* link = dynamic_cast<CSerialHighSpeedBase*>(m_w.m_Serial.GetLink())) link->SetHighSpeedMode(on);
+        if (auto* link = dynamic_cast<CSerialHighSpeedBase*>(m_w.m_Link.Link().GetLink())) link->SetHighSpeedMode(on);
     }
-    void SendBadBlockQuery() override { m_w.SendCommand("$V2,BAD\r\n", true); }
-    void StartPingTimer() override { m_w.StartPingTimer(); }
-    void KillReplyAndPingTimers() override {
-        platform::GetClock().KillTimer(&m_w, TimerReply);
-        platform::GetClock().KillTimer(&m_w, TimerPing);
-    }
+    void SendBadBlockQuery() override { m_w.m_Link.SendCommand("$V2,BAD\r\n", true); }
+    void StartPingTimer() override { m_w.m_Link.StartPingTimer(); }
+    void KillReplyAndPingTimers() override { m_w.m_Link.KillReplyAndPingTimers(); }
     bool SetTimer(int id, uint32_t ms) override {
-        platform::GetClock().SetTimer(&m_w, id, ms);
+        platform::GetClock().SetTimer(m_w.m_Recorder.get(), id, ms);
         return true;
     }
-    void KillTimer(int id) override { platform::GetClock().KillTimer(&m_w, id); }
-    void AppendToCommsLog(const std::string& text) override { m_w.AppendToCommsLog(wxString::FromUTF8(text)); }
+    void KillTimer(int id) override { platform::GetClock().KillTimer(m_w.m_Recorder.get(), id); }
+    void AppendToCommsLog(const std::string& text) override { m_w.AppendToCommsLog(text); }
     void ReadControls() override {
-        if (auto* b = Button()) m_w.m_DownloadRunning = b->GetValue();
+        if (auto* b = Button()) m_w.m_Recorder->SetDownloadRunning(b->GetValue());
     }
     void RefreshControls() override {
-        if (auto* b = Button()) b->SetValue(m_w.m_DownloadRunning);
+        if (auto* b = Button()) b->SetValue(m_w.m_Recorder->IsDownloadRunning());
     }
     void UpdateControls() override { m_w.UpdateControls(); }
     void SetTitleProgress(const std::string& progress) override {
@@ -118,18 +116,16 @@ public:
         CRecordingListCtrl* list = m_w.RecordingList();
         return list ? list->GetSelectedWaveSize() : 0;
     }
-    std::string RecorderId() override { return m_w.GetRecorderId(); }
+    std::string RecorderId() override { return m_w.m_Recorder->RecorderId(); }
     int32_t PortCode() override { return m_w.Settings().port; }
-    int32_t Baud() override {
-        int baud = 0;
-        if (m_w.m_Serial.GetBaud(&baud) == 0 && baud > 0) return baud;
-        return m_w.Settings().baud;
+    int32_t Baud() override { return m_w.m_Link.CurrentBaud(); }
+    bool IsVirtualPort() override { return m_w.m_Link.IsVirtualLinkPort(); }
+    bool IsHighSpeedLink() override { return m_w.m_Link.Link().IsHighSpeed() != 0; }
+    bool HighSpeedAgreed() override { return m_w.m_Link.HighSpeed(); }
+    uint32_t CancelRetryMs() override { return static_cast<uint32_t>(m_w.m_Link.Timeout(recorder::TimeoutCancelRetry)); }
+    uint32_t TransferReplyMs() override {
+        return static_cast<uint32_t>(m_w.m_Link.Timeout(recorder::TimeoutTransferReply));
     }
-    bool IsVirtualPort() override { return m_w.IsVirtualLinkPort(); }
-    bool IsHighSpeedLink() override { return m_w.m_Serial.IsHighSpeed() != 0; }
-    bool HighSpeedAgreed() override { return m_w.m_HighSpeed; }
-    uint32_t CancelRetryMs() override { return static_cast<uint32_t>(m_w.m_LinkTimeouts[2]); }
-    uint32_t TransferReplyMs() override { return static_cast<uint32_t>(m_w.m_LinkTimeouts[3]); }
     recorder::DownloadSettings Settings() override {
         const recorder::MainWindowSettings& s = m_w.Settings();
         recorder::DownloadSettings d;
@@ -149,7 +145,7 @@ public:
     void ConvertRecordingLater(const std::string& base, const std::string& waveBase) override {
         // The conversion lets window events run; it must not run inside the
         // receive handler that finished the download.
-        std::weak_ptr<CCorvane2Dlg::DownloadState> alive = m_w.m_pDownload;
+        std::weak_ptr<int> alive = m_w.m_Lifetime;
         CCorvane2Dlg* w = &m_w;
         platform::PostToUi([alive, w, base, waveBase] {
             if (!alive.expired()) w->ConvertDownloadedSegments(base, waveBase);
@@ -166,7 +162,7 @@ public:
         return platform::ShowMessage(text, platform::LoadResString(ids::IDS_APP_NAME), style);
     }
     void MessageLater(const std::string& text, unsigned style) override {
-        std::weak_ptr<CCorvane2Dlg::DownloadState> alive = m_w.m_pDownload;
+        std::weak_ptr<int> alive = m_w.m_Lifetime;
         platform::PostToUi([alive, text, style] {
             if (!alive.expired()) platform::ShowMessage(text, platform::LoadResString(ids::IDS_APP_NAME), style);
         });
@@ -191,21 +187,12 @@ private:
     std::string m_baseTitle;
 };
 
-}  // namespace
-
-struct CCorvane2Dlg::DownloadState {
-    explicit DownloadState(CCorvane2Dlg& w) : host(w), engine(host, w.m_ReceiveMode, w.m_DownloadRunning) {}
-    WindowDownloadHost host;
-    recorder::DownloadEngine engine;
-};
-
-CCorvane2Dlg::DownloadState& CCorvane2Dlg::Download() {
-    if (!m_pDownload) m_pDownload = std::make_shared<DownloadState>(*this);
-    return *m_pDownload;
+std::unique_ptr<recorder::DownloadHost> MakeWindowDownloadHost(CCorvane2Dlg& window) {
+    return std::make_unique<WindowDownloadHost>(window);
 }
 
 void CCorvane2Dlg::AllocateCompareBuffer() {
-    Download().engine.AllocateCompareBuffer(recorder::ClampAcceleration(m_Settings.acceleration));
+    m_Recorder->Download().AllocateCompareBuffer(recorder::ClampAcceleration(Settings().acceleration));
     if (m_DownloadEventsBound) return;
     m_DownloadEventsBound = true;
     Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnDownload(); }, ids::IDC_DOWNLOAD);
@@ -214,15 +201,13 @@ void CCorvane2Dlg::AllocateCompareBuffer() {
          ids::IDC_RECORDING_LIST);
 }
 
-void CCorvane2Dlg::FreeCompareBuffer() {
-    if (m_pDownload) m_pDownload->engine.FreeCompareBuffer();
-}
+void CCorvane2Dlg::FreeCompareBuffer() { m_Recorder->Download().FreeCompareBuffer(); }
 
-void CCorvane2Dlg::OnDownload() { Download().engine.OnDownload(); }
+void CCorvane2Dlg::OnDownload() { m_Recorder->Download().OnDownload(); }
 
 void CCorvane2Dlg::OnDownloadMenu() {
     if (!IsActionAllowed(RightsDownload)) return;
-    m_DownloadRunning = true;
+    m_Recorder->SetDownloadRunning(true);
     if (auto* b = dynamic_cast<wxToggleButton*>(FindWindow(ids::IDC_DOWNLOAD))) b->SetValue(true);
     OnDownload();
 }
@@ -231,49 +216,11 @@ void CCorvane2Dlg::OnRecordingListDoubleClick() {
     if (IsActionAllowed(RightsDownload)) OnDownloadMenu();
 }
 
-void CCorvane2Dlg::OnDownloadAck() { Download().engine.OnDownloadAck(); }
-void CCorvane2Dlg::OnDownloadNak() { Download().engine.OnDownloadNak(); }
-void CCorvane2Dlg::OnDownloadEnd() { Download().engine.OnDownloadEnd(); }
-void CCorvane2Dlg::OnDownloadCancelled() { Download().engine.OnDownloadCancelled(); }
-// Routed here by the "$V2,MSG,DNL,TIMEOUT," line.
-void CCorvane2Dlg::FinishRecordingDownload() { Download().engine.OnDownloadTimeout(); }
-
-void CCorvane2Dlg::OnBlockData(const uint8_t* data, size_t length) {
-    // The preview's blocks (MainWindowPreview.cpp).
-    if (m_ReceiveMode & ReceiveMode::Preview) return OnPreviewBlock(data, length);
-    if (m_ReceiveMode & ReceiveMode::DownloadStates) Download().engine.OnBlockModeData(data, length);
-}
-
-bool CCorvane2Dlg::OnDownloadTimer(int id) {
-    // The preview's time-outs (MainWindowPreview.cpp).
-    if (OnPreviewTimer(id)) return true;
-    return Download().engine.OnTimer(id);
-}
-
-void CCorvane2Dlg::MarkDownloadInterrupted() {
-    if (ReceiveMode::HasDownloadState(m_ReceiveMode) || m_DownloadRunning) Download().engine.Interrupted().Set(m_RecorderId);
-}
-
-void CCorvane2Dlg::CloseSegmentFiles() {
-    if (m_pDownload) m_pDownload->engine.OnLinkLost();
-}
-
-void CCorvane2Dlg::CheckInterruptedDownload() { Download().engine.CheckInterruptedDownload(); }
-void CCorvane2Dlg::ClearInterruptedDownload() { Download().engine.ClearInterruptedDownload(); }
-bool CCorvane2Dlg::IsDownloadInterrupted() const { return m_pDownload && m_pDownload->engine.Interrupted().set; }
-
-const std::string& CCorvane2Dlg::InterruptedRecorderId() const {
-    static const std::string none;
-    return m_pDownload ? m_pDownload->engine.Interrupted().recorderId : none;
-}
-
-std::string CCorvane2Dlg::RemainingTimeText() const {
-    return m_pDownload ? m_pDownload->engine.RemainingText() : std::string();
-}
+std::string CCorvane2Dlg::RemainingTimeText() const { return m_Recorder->Download().RemainingText(); }
 
 void CCorvane2Dlg::OpenDownloadedRecording(const std::string& recorderId, uint32_t number) {
     ClosePlayback();
-    const std::string folder = recorder::TrimFolder(m_Settings.downloadFolder);
+    const std::string folder = recorder::TrimFolder(Settings().downloadFolder);
     const recorder::RecordingFileNames names =
         recorder::BuildRecordingFileNames(folder, folder, GetFilePrefix(), recorderId, number);
     std::string path = recordings::SegmentFileName(names.base, 1);
@@ -293,5 +240,5 @@ void CCorvane2Dlg::OpenRecordingOfRow(int row) {
         UpdatePlayButtons();
         return;
     }
-    OpenDownloadedRecording(m_RecorderId, e->number);
+    OpenDownloadedRecording(m_Recorder->RecorderId(), e->number);
 }

@@ -40,6 +40,13 @@ void EnableControl(wxWindow* w, bool on) {
 
 }  // namespace
 
+void CCorvane2Dlg::OnTimerTick(int id) {
+    if (id == TimerPlayback)
+        OnPlaybackTimer();
+    else
+        platform::GetClock().KillTimer(this, id);
+}
+
 void CCorvane2Dlg::SetUpPlayback() {
     if (!m_pPlayback) m_pPlayback = new PlaybackState;
     auto bindButton = [this](int id, void (CCorvane2Dlg::*handler)()) {
@@ -63,7 +70,7 @@ void CCorvane2Dlg::OnFileOpen() {
     std::string initial;
     std::string filter;
     if (last.empty()) {
-        std::string folder = m_Settings.downloadFolder;
+        std::string folder = Settings().downloadFolder;
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         initial = folder + "/*.ix2";
     } else {
@@ -284,7 +291,7 @@ void CCorvane2Dlg::OnPlaybackTimer() {
 }
 
 void CCorvane2Dlg::UpdatePlayButtons() {
-    if (m_PlaybackOpen && !m_TransferRunning) {
+    if (m_PlaybackOpen && !m_Recorder->IsPreviewRunning()) {
         EnableControl(m_Waveform, true);
         EnableControl(m_PlayButton, !m_Playing);
         EnableControl(m_PauseButton, m_Playing);

@@ -12,6 +12,7 @@
 #include "recorder/app/Corvane2Dlg.h"
 #include "recorder/app/LinkTimeouts.h"
 #include "recorder/transfer/PreviewTransfer.h"
+#include "recorder/transfer/ReceiveMode.h"
 #include "controls/RecordingListCtrl.h"
 #include "recorder/app/SettingsKeyTable.h"
 #include "controls/WavSampleButton.h"
@@ -20,24 +21,28 @@ namespace {
 constexpr uint32_t kIdsCannotPreview = 38011;
 }  // namespace
 
-struct CCorvane2Dlg::PreviewState : recorder::PreviewHost {
-    explicit PreviewState(CCorvane2Dlg& w) : w(w), transfer(*this, w.m_ReceiveMode, w.m_TransferRunning) {}
+// The preview's host: the window's link, timers, log, recording list and
+// waveform control.
+class WindowPreviewHost : public recorder::PreviewHost {
+public:
+    explicit WindowPreviewHost(CCorvane2Dlg& w) : w(w) {}
 
-    bool SendByte(uint8_t b) override { return w.SendByte(static_cast<char>(b)); }
-    bool SendLine(const std::string& line) override { return w.SendCommand(line, false); }
-    void PrepareLinkForCommand() override { w.PrepareLinkForCommand(); }
+    bool SendByte(uint8_t b) override { return w.m_Link.SendByte(static_cast<char>(b)); }
+    bool SendLine(const std::string& line) override { return w.m_Link.SendCommand(line, false); }
+    void PrepareLinkForCommand() override { w.m_Link.PrepareLinkForCommand(); }
     bool SetTimer(int id, uint32_t ms) override {
-        platform::GetClock().SetTimer(&w, id, ms);
+        platform::GetClock().SetTimer(w.m_Recorder.get(), id, ms);
         return true;
     }
-    void KillTimer(int id) override { platform::GetClock().KillTimer(&w, id); }
-    void AppendToCommsLog(const std::string& text) override { w.AppendToCommsLog(wxString::FromUTF8(text)); }
+    void KillTimer(int id) override { platform::GetClock().KillTimer(w.m_Recorder.get(), id); }
+    void AppendToCommsLog(const std::string& text) override { w.AppendToCommsLog(text); }
     void UpdateControls() override {
         w.UpdateControls();
         w.UpdatePlayButtons();
     }
     void RefreshControls() override {
-        if (auto* b = dynamic_cast<wxToggleButton*>(w.FindWindow(ids::IDC_DOWNLOAD))) b->SetValue(w.m_DownloadRunning);
+        if (auto* b = dynamic_cast<wxToggleButton*>(w.FindWindow(ids::IDC_DOWNLOAD)))
+            b->SetValue(w.m_Recorder->IsDownloadRunning());
     }
     std::optional<recorder::PreviewRow> Row(int row) override {
         CRecordingListCtrl* list = w.RecordingList();
@@ -56,33 +61,28 @@ struct CCorvane2Dlg::PreviewState : recorder::PreviewHost {
         platform::ShowMessage(text, platform::LoadResString(ids::IDS_APP_NAME),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }
-    int32_t Baud() override {
-        int baud = 0;
-        if (w.m_Serial.GetBaud(&baud) == 0 && baud > 0) return baud;
-        return w.Settings().baud;
+    int32_t Baud() override { return w.m_Link.CurrentBaud(); }
+    bool IsVirtualPort() override { return w.m_Link.IsVirtualLinkPort(); }
+    uint32_t CancelRetryMs() override {
+        return static_cast<uint32_t>(w.m_Link.Timeout(recorder::TimeoutCancelRetry));
     }
-    bool IsVirtualPort() override { return w.IsVirtualLinkPort(); }
-    uint32_t CancelRetryMs() override { return static_cast<uint32_t>(w.m_LinkTimeouts[recorder::TimeoutCancelRetry]); }
     uint32_t TransferReplyMs() override {
-        return static_cast<uint32_t>(w.m_LinkTimeouts[recorder::TimeoutTransferReply]);
+        return static_cast<uint32_t>(w.m_Link.Timeout(recorder::TimeoutTransferReply));
     }
     int32_t Acceleration() override { return recorder::ClampAcceleration(w.Settings().acceleration); }
     bool Verbose() override { return w.Settings().verbose; }
 
+private:
     CCorvane2Dlg& w;
-    recorder::PreviewTransfer transfer;
 };
 
-CCorvane2Dlg::PreviewState& CCorvane2Dlg::Preview() {
-    if (!m_pPreview) m_pPreview = std::make_shared<PreviewState>(*this);
-    return *m_pPreview;
+std::unique_ptr<recorder::PreviewHost> MakeWindowPreviewHost(CCorvane2Dlg& window) {
+    return std::make_unique<WindowPreviewHost>(window);
 }
-
-bool CCorvane2Dlg::IsPreviewEngaged() const { return m_pPreview && m_pPreview->transfer.IsEngaged(); }
 
 void CCorvane2Dlg::PreviewFocusedRow() {
     // Clearing the flag also stops a preview that is still running.
-    m_TransferRunning = false;
+    m_Recorder->SetPreviewRunning(false);
     CCorvane2App::PumpPendingMessage();
     CRecordingListCtrl* list = RecordingList();
     const int row = list ? list->GetFocusedRow() : -1;
@@ -97,31 +97,15 @@ void CCorvane2Dlg::PreviewFocusedRow() {
 }
 
 void CCorvane2Dlg::RequestPreview(int row) {
-    if (auto* b = dynamic_cast<wxToggleButton*>(FindWindow(ids::IDC_DOWNLOAD))) m_DownloadRunning = b->GetValue();
+    recorder::RecorderSession& rec = *m_Recorder;
+    if (auto* b = dynamic_cast<wxToggleButton*>(FindWindow(ids::IDC_DOWNLOAD))) rec.SetDownloadRunning(b->GetValue());
     // The preview would take over the receive path of a running download.
-    if (m_DownloadRunning || ReceiveMode::HasDownloadState(m_ReceiveMode) || IsPreviewEngaged()) return;
+    if (rec.IsDownloadRunning() || ReceiveMode::HasDownloadState(rec.ReceiveMode()) || IsPreviewEngaged()) return;
     if (m_PlaybackOpen) ClosePlayback();
-    if (!Preview().transfer.Request(row)) return;
+    if (!rec.Preview().Request(row)) return;
     if (auto* waveform = dynamic_cast<CWAVSampleButton*>(m_Waveform)) {
         waveform->Overview().SetPointCount(0);
         waveform->Refresh();
     }
 }
 
-void CCorvane2Dlg::OnPreviewAck() {
-    if (m_pPreview) m_pPreview->transfer.OnAck();
-}
-
-void CCorvane2Dlg::OnPreviewEnd() {
-    if (m_pPreview) m_pPreview->transfer.OnEnd();
-}
-
-void CCorvane2Dlg::OnPreviewCancelled() {
-    if (m_pPreview) m_pPreview->transfer.OnCancelled();
-}
-
-void CCorvane2Dlg::OnPreviewBlock(const uint8_t* data, size_t length) {
-    if (m_pPreview) m_pPreview->transfer.OnBlockData(data, length);
-}
-
-bool CCorvane2Dlg::OnPreviewTimer(int id) { return m_pPreview && m_pPreview->transfer.OnTimer(id); }

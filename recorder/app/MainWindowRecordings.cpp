@@ -1,4 +1,4 @@
-// Main window: the recording list and device profiles.
+// Main window: the recording list, its selection and the file prefix.
 #include "recorder/app/Corvane2Dlg.h"
 
 #include <wx/listctrl.h>
@@ -11,19 +11,17 @@
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
-#include "recorder/transfer/DownloadFiles.h"
 #include "controls/RecordingListCtrl.h"
 #include "recorder/dialect/RecordingListing.h"
+#include "recorder/transfer/DownloadFiles.h"
 
 using platform::LoadResString;
 using platform::ResString;
 
 namespace {
 
-constexpr uint32_t kIdsListReceived = 37906, kIdsListed = 37907, kIdsRecordingsOn = 37908, kIdsLineRefused = 37910,
-                   kIdsConnected = 37953, kIdsRecordingsSelected = 37785, kIdsSelectedRecordings = 37782,
-                   kIdsRecording = 37878, kIdsFormat = 37879, kIdsBit = 37743, kIdsMono = 37731, kIdsStereo = 37732;
-constexpr const char* kInvalidParameters = "Invalid Parameter(s)";
+constexpr uint32_t kIdsRecordingsSelected = 37785, kIdsSelectedRecordings = 37782, kIdsRecording = 37878,
+                   kIdsFormat = 37879, kIdsBit = 37743, kIdsMono = 37731, kIdsStereo = 37732;
 
 wxString Utf8(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -57,61 +55,40 @@ void CCorvane2Dlg::SetSummaryRow(const wxString& count, const wxString& ix2, con
     m_SummaryList->SetItem(0, 2, wav);
 }
 
-void CCorvane2Dlg::ResetSummary() {
-    SetSummaryRow("0 " + ResString(kIdsRecordingsSelected), wxString(), wxString());
-}
-
-void CCorvane2Dlg::OnListAck() {
-    LogStringId(kIdsListReceived);
-    const recorder::ListAck ack = recorder::ParseListAck(m_CurrentReply);
-    m_RecorderId = ack.recorderId;
-    if (!m_RecorderId.empty() && m_StatusText) m_StatusText->SetLabel(ResString(kIdsConnected));
-    m_RecorderFamily = recorder::RecorderFamilyFromId(m_RecorderId.substr(0, m_RecorderId.find('-')));
-    LoadDeviceProfiles();
+void CCorvane2Dlg::ClearRecordingList() {
     if (CRecordingListCtrl* list = RecordingList()) list->DeleteAllItems();
-    if (m_RecorderIdText) m_RecorderIdText->SetLabel(Utf8(m_RecorderId));
-    LogText(platform::StrPrintf(" %s %u ", LoadResString(kIdsListed).c_str(), unsigned{ack.count}) +
-            LoadResString(kIdsRecordingsOn) + " " + m_RecorderId + "\r\n");
 }
 
-int64_t CCorvane2Dlg::DownloadedPagesOfRow(int row) const {
+int CCorvane2Dlg::AddRecordingRow(const RecordingEntry& entry) {
     CRecordingListCtrl* list = RecordingList();
-    const RecordingEntry* entry = list ? list->GetRecording(row) : nullptr;
-    if (!entry || m_RecorderId.empty()) return 0;
-    return recorder::CountDownloadedPages(m_Settings.downloadFolder, GetFilePrefix(), m_RecorderId, entry->number,
-                                          true);
+    return list ? list->AddRecording(entry) : -1;
 }
 
-void CCorvane2Dlg::OnListEntry() {
+void CCorvane2Dlg::SetRowDownloadProgress(int row, int64_t pages) {
+    if (CRecordingListCtrl* list = RecordingList()) list->SetDownloadProgress(row, pages);
+}
+
+void CCorvane2Dlg::SetRowSelected(int row, bool selected) {
+    if (CRecordingListCtrl* list = RecordingList())
+        list->SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+int CCorvane2Dlg::RecordingRowCount() {
+    CRecordingListCtrl* list = RecordingList();
+    return list ? list->GetItemCount() : 0;
+}
+
+void CCorvane2Dlg::ShowRecorderId(const std::string& id) {
+    if (m_RecorderIdText) m_RecorderIdText->SetLabel(Utf8(id));
+}
+
+void CCorvane2Dlg::FocusRecordingList() {
+    if (m_RecordingList) m_RecordingList->SetFocus();
+}
+
+void CCorvane2Dlg::OnListingComplete() {
     CRecordingListCtrl* list = RecordingList();
     if (!list) return;
-    if (recorder::IsListingEnd(m_CurrentReply)) {
-        OnListEnd();
-        return;
-    }
-    const std::string refused = platform::StrPrintf(platform::LoadFormatString(kIdsLineRefused, "%s", "%s").c_str(),
-                                                    kInvalidParameters);
-    recorder::ListingEntry e;
-    if (!recorder::ParseListingEntry(m_CurrentReply, e)) {
-        LogListFailure(refused);
-        return;
-    }
-    RecordingEntry entry;
-    const int row = recorder::MakeRecordingEntry(e, recorder::WavBitsForRecorder(m_RecorderId), m_RecorderFamily, entry)
-                        ? list->AddRecording(entry)
-                        : -1;
-    if (row < 0) {
-        LogListFailure(refused);
-        return;
-    }
-    const int64_t done = DownloadedPagesOfRow(row);
-    list->SetDownloadProgress(row, done);
-    const bool complete = done != 0 && done == static_cast<int64_t>(e.pages);
-    list->SetItemState(row, complete ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-}
-
-void CCorvane2Dlg::OnListEnd() {
-    CRecordingListCtrl* list = RecordingList();
     const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (selected >= 0) {
         list->FocusRow(static_cast<int>(selected));
@@ -120,16 +97,9 @@ void CCorvane2Dlg::OnListEnd() {
                                                LoadResString(kIdsRecordingsSelected).c_str())),
                       wxString(), wxString());
     } else {
-        ResetSummary();
+        SetSummaryRow("0 " + ResString(kIdsRecordingsSelected), wxString(), wxString());
     }
     list->SetFocus();
-    if (m_ListFailed && m_Settings.port != 1) {
-        StepDownLinkSpeed();
-    } else {
-        m_ListFailed = false;
-        RequestType();
-        UpdateControls();
-    }
 }
 
 void CCorvane2Dlg::OnRecordingSelectionChanged(wxListEvent& event) {
@@ -158,16 +128,18 @@ void CCorvane2Dlg::OnRecordingSelectionChanged(wxListEvent& event) {
     SetSummaryRow(first, Utf8("IX2: " + recorder::FormatMegabytes(list->GetSelectedIx2Size()) + " MB"),
                   Utf8("WAV: " + recorder::FormatMegabytes(list->GetSelectedWaveSize()) + " MB"));
 
-    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && mayPlay && !m_DownloadRunning)
+    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED && mayPlay && !m_Recorder->IsDownloadRunning())
         ShowRowForPlayback(static_cast<int>(event.GetIndex()));
     if (m_PlaybackFile) m_PlaybackFile->SetToolTip(m_PlaybackFile->GetValue());
 }
 
 void CCorvane2Dlg::ShowRowForPlayback(int row) {
     const RecordingEntry* e = RecordingList() ? RecordingList()->GetRecording(row) : nullptr;
-    if (!e || m_RecorderId.empty()) return;
-    const recorder::RecordingFileNames names = recorder::BuildRecordingFileNames(
-        m_Settings.downloadFolder, m_Settings.decryptFolder, GetFilePrefix(), m_RecorderId, e->number);
+    const std::string& id = m_Recorder->RecorderId();
+    if (!e || id.empty()) return;
+    const recorder::MainWindowSettings& s = m_Link.Settings();
+    const recorder::RecordingFileNames names =
+        recorder::BuildRecordingFileNames(s.downloadFolder, s.decryptFolder, GetFilePrefix(), id, e->number);
     const std::string segment = names.base + ".001.ix2";
     if (e->pagesDownloaded > 0) {
         if (segment != m_PlaybackPath) {
@@ -203,7 +175,7 @@ void CCorvane2Dlg::OnFilePrefixChanged() {
     for (int row = 0; row < list->GetItemCount(); ++row) {
         const RecordingEntry* e = list->GetRecording(row);
         if (!e) continue;
-        const int64_t done = DownloadedPagesOfRow(row);
+        const int64_t done = m_Recorder->DownloadedPages(e->number);
         list->SetDownloadProgress(row, done);
         const bool complete = done != 0 && done == e->pages;
         list->SetItemState(row, complete ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -213,7 +185,5 @@ void CCorvane2Dlg::OnFilePrefixChanged() {
 }
 
 std::string CCorvane2Dlg::GetFilePrefix() const {
-    return m_FilePrefixEdit ? m_FilePrefixEdit->GetValue().utf8_string() : m_Settings.filePrefix;
+    return m_FilePrefixEdit ? m_FilePrefixEdit->GetValue().utf8_string() : m_Link.Settings().filePrefix;
 }
-
-std::string CCorvane2Dlg::GetDownloadFolder() const { return m_Settings.downloadFolder; }

@@ -162,8 +162,8 @@ LinkChange ClassifyLinkChange(const LinkState& before, const LinkState& after) {
     return LinkChange::None;
 }
 
-int32_t RequestedRecorderSpeed(int32_t portCode, int deviceKind, int32_t baud) {
-    return portCode == PortTether2 && deviceKind != DeviceV2Plus ? 1000000 : baud;
+int32_t RequestedRecorderSpeed(int32_t portCode, bool isV2Plus, int32_t baud) {
+    return portCode == PortTether2 && !isV2Plus ? 1000000 : baud;
 }
 
 std::string SpeedCommand(int32_t baud) { return platform::StrPrintf("$V2,COM,%ld\r\n", static_cast<long>(baud)); }

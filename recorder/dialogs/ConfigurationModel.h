@@ -115,7 +115,7 @@ LinkChange ClassifyLinkChange(const LinkState& before, const LinkState& after);
 
 // The speed the recorder is asked for: on the QuickUSB-based cable only a
 // V2+ recorder takes more than one million.
-int32_t RequestedRecorderSpeed(int32_t portCode, int deviceKind, int32_t baud);
+int32_t RequestedRecorderSpeed(int32_t portCode, bool isV2Plus, int32_t baud);
 std::string SpeedCommand(int32_t baud);
 std::string HighSpeedCommand(bool on, int32_t hspOverride);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Device and maintenance dialogs the main window owns. Each is an empty
-// modeless window here; its own unit gives it its behaviour.
+// Device and maintenance dialogs not built yet: each is an empty modeless
+// window until its own unit gives it its behaviour.
 #include <wx/dialog.h>
 
 class CPendingDialog : public wxDialog {
@@ -12,28 +12,29 @@ public:
     }
 };
 
+// A pending dialog of the main window's, made hidden; null when it cannot be.
+template <typename T>
+T* CreatePendingDialog(wxWindow* owner, const wxString& title) {
+    auto* dlg = new T;
+    if (!dlg->CreateHidden(owner, title)) {
+        delete dlg;
+        return nullptr;
+    }
+    return dlg;
+}
+
+// Destroys dlg (if any) and forgets it.
+template <typename T>
+void DestroyPendingDialog(T*& dlg) {
+    if (dlg) dlg->Destroy();
+    dlg = nullptr;
+}
+
 class CTimerModeOptionsDlg : public CPendingDialog {};
-class CDlgPelloryDX10 : public CPendingDialog {};
-class CDlgW2Plus : public CPendingDialog {};
-class CQ1Dlg : public CPendingDialog {};
-class CPX1Dlg : public CPendingDialog {
-public:
-    int GetMode() const { return m_mode; }
-    void SetMode(int mode) { m_mode = mode; }
-    void ReadDevice() {}
-private:
-    int m_mode = 0;
-};
-class CDlgSnfControl : public CPendingDialog {};
-class CDlgV5SwSettings : public CPendingDialog {};
-class CDlgV5SwTarnSettings : public CPendingDialog {};
-class CDlgV5SwTarnCfg : public CPendingDialog {};
-class CQ2Dlg : public CPendingDialog {};
 class CPINEntryDlg : public CPendingDialog {};
 class CEraseDlg : public CPendingDialog {};
 class CLowLevelFormatDlg : public CPendingDialog {};
 class CSyncDeviceTime : public CPendingDialog {};
 class CSetTimerDlg : public CPendingDialog {};
 class CRtcSyncError : public CPendingDialog {};
-class CTarn2Dlg : public CPendingDialog {};
 class CDlgInterruptDLNotice : public CPendingDialog {};

@@ -35,8 +35,7 @@ TEST(ControlStateMapTest, IdleIdentifiedRecorderEnablesItsCommands) {
     for (int id : {1002, 1015, 1144, 1004, 1014, 1132, 1020, 1073, 1055, 57601, 32775, 32778, 32771, 32808, 32803,
                    32811, 32781, 32782, 32783, 32777, 32785, 32779, 32809, 32787, 32816, 32817, 32818})
         EXPECT_EQ(StateOf(s, id), true) << id;
-    for (int id : {1009, 32815, 32821, 32822, 32849, 32819, 32823, 32829, 32830, 32831, 32840, 32841, 32772})
-        EXPECT_EQ(StateOf(s, id), false) << id;
+    for (int id : {1009, 32815, 32821, 32822}) EXPECT_EQ(StateOf(s, id), false) << id;
 }
 
 TEST(ControlStateMapTest, RestrictionsGreyTheirCommandsWhateverIsSelected) {
@@ -78,9 +77,8 @@ TEST(ControlStateMapTest, BusySessionLeavesOnlyTheWayToStop) {
     in.busy = in.downloadRunning = true;
     ControlStates s = ComputeControlStates(in);
     EXPECT_EQ(StateOf(s, 1020), true);
-    for (int id : {1009, 1004, 1002, 1132, 1055, 57601, 32771, 32808, 32811, 32816, 32841, 32849})
+    for (int id : {1009, 1004, 1002, 1132, 1055, 57601, 32771, 32808, 32811, 32816})
         EXPECT_EQ(StateOf(s, id), false) << id;
-    EXPECT_EQ(StateOf(s, 32772), std::nullopt);  // left as it was
 
     in.downloadRunning = false;
     in.recording = true;
@@ -108,41 +106,10 @@ TEST(ControlStateMapTest, TestModeAndVoxSupport) {
     for (int id : {32815, 32821, 32822}) EXPECT_EQ(StateOf(s, id), true) << id;
 }
 
-TEST(ControlStateMapTest, IntegrationsEntryFollowsTheKind) {
-    const struct { int kind; int entry; } kinds[] = {
-        {DeviceT2, 32819}, {DeviceV3C, 32823}, {DeviceW2P, 32829}, {DeviceQ1, 32830}, {DeviceSnF, 32772},
-        {DeviceV5RF, 32831}, {DeviceQ2, 32840}, {DevicePX1, 32841},
-    };
-    const int all[] = {32819, 32823, 32829, 32830, 32772, 32831, 32840, 32841};
-    for (const auto& k : kinds) {
-        ControlInputs in = IdleRecorder();
-        in.deviceKind = k.kind;
-        const ControlStates s = ComputeControlStates(in);
-        for (int id : all) EXPECT_EQ(StateOf(s, id), id == k.entry) << k.kind << " " << id;
-        EXPECT_EQ(IntegrationsEntryOf(k.kind), k.entry);
-    }
-    EXPECT_EQ(IntegrationsEntryOf(DeviceV3Plus), 0);
-    ControlInputs t2 = IdleRecorder();
-    t2.deviceKind = DeviceT2;
-    t2.lockActive = true;
-    t2.restrictions = RightsTransmitter;
-    EXPECT_EQ(StateOf(ComputeControlStates(t2), 32819), false);
-}
-
-TEST(ControlStateMapTest, NoSessionOffersThePX1OrItsOfflineWork) {
+TEST(ControlStateMapTest, NoSessionLeavesTheConfigurationAndTheLocalFile) {
     ControlInputs in;
-    in.deviceKind = DevicePX1;
-    ControlStates s = ComputeControlStates(in);
-    EXPECT_EQ(StateOf(s, 32841), true);
-    EXPECT_EQ(StateOf(s, 32849), false);
-    for (int kind : {DeviceNone, DeviceV3Plus, DeviceSnF, DeviceQ1}) {
-        in.deviceKind = kind;
-        s = ComputeControlStates(in);
-        EXPECT_EQ(StateOf(s, 32841), false) << kind;
-        EXPECT_EQ(StateOf(s, 32849), true) << kind;
-        EXPECT_EQ(StateOf(s, 32772), kind == DeviceSnF) << kind;
-    }
-    for (int id : {1002, 1015, 1144, 1020, 1004, 1009, 32808, 32815, 32811, 32816, 32819, 32830})
+    const ControlStates s = ComputeControlStates(in);
+    for (int id : {1002, 1015, 1144, 1020, 1004, 1009, 32808, 32815, 32811, 32816})
         EXPECT_EQ(StateOf(s, id), false) << id;
     EXPECT_EQ(StateOf(s, 32771), true);
     EXPECT_EQ(StateOf(s, 1055), true);
@@ -152,14 +119,6 @@ TEST(ControlStateMapTest, NoSessionOffersThePX1OrItsOfflineWork) {
     in.lockActive = true;
     in.restrictions = RightsDownload;
     EXPECT_EQ(StateOf(ComputeControlStates(in), 1073), false);
-}
-
-TEST(ControlStateMapTest, V2UKeepsTheCommandsItLacksGreyed) {
-    ControlInputs in = IdleRecorder();
-    in.deviceKind = DeviceV2U;
-    const ControlStates s = ComputeControlStates(in);
-    for (int id : {32803, 32785, 32779}) EXPECT_EQ(StateOf(s, id), false) << id;
-    EXPECT_EQ(StateOf(s, 32777), true);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ protected:
         const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (Clock().NowMs() < end && std::chrono::steady_clock::now() < realEnd) {
             if (pred()) return true;
-            PumpUntil([&] { return pred() || !Clock().IsTimerSet(wnd, TimerReply); }, 1000);
+            PumpUntil([&] { return pred() || !Clock().IsTimerSet(&wnd->Link(), TimerReply); }, 1000);
             PumpUntil([&] { return pred() || recorderSim->PendingOutput() == 0; }, 200);
             PumpUntil([] { return false; }, 3);
             if (pred()) return true;
@@ -169,7 +169,7 @@ protected:
         }
         return pred();
     }
-    bool ChainEnded() const { return wnd->m_ChainComplete && !wnd->m_VoxQueryPending; }
+    bool ChainEnded() const { return wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending(); }
     // Opens the link (4 s after start) and walks the identification chain.
     void OpenAndIdentify() {
         Clock().Advance(4000, Pump);
@@ -239,19 +239,19 @@ TEST_F(IdentifyWindowTest, OpensPollsLogsAndIdentifiesAgainAfterTheRecorderCameB
     // A plain COM port asks for no speed change: both sides stay at 115200.
     EXPECT_EQ(HostCommands(), kChain);
     int baud = 0;
-    wnd->m_Serial.GetBaud(&baud);
+    wnd->Link().Link().GetBaud(&baud);
     EXPECT_EQ(baud, 115200);
     EXPECT_EQ(recorderSim->Baud(), 115200u);
-    EXPECT_EQ(wnd->m_DeviceKind, DeviceV3Plus);
-    EXPECT_TRUE(wnd->m_SessionEstablished);
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceV3Plus);
+    EXPECT_TRUE(wnd->Link().SessionEstablished());
 
     // Idle: a ping after every second without traffic, nothing else.
     for (int i = 0; i < 3; ++i) {
         const int pings = CountHost("$V2,PING");
-        ASSERT_TRUE(Clock().IsTimerSet(wnd, TimerPing)) << i;
+        ASSERT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerPing)) << i;
         Clock().Advance(1000, Pump);
         ASSERT_TRUE(PumpUntil([&] { return CountHost("$V2,PING") == pings + 1; })) << i;
-        ASSERT_TRUE(PumpUntil([&] { return Clock().IsTimerSet(wnd, TimerPing); })) << i;
+        ASSERT_TRUE(PumpUntil([&] { return Clock().IsTimerSet(&wnd->Link(), TimerPing); })) << i;
     }
     EXPECT_EQ(HostCommands(), kChain);
 
@@ -269,9 +269,9 @@ TEST_F(IdentifyWindowTest, OpensPollsLogsAndIdentifiesAgainAfterTheRecorderCameB
     // link is closed and tried again every 4 s.
     runner->HangUp();
     ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }, 3000));
-    EXPECT_FALSE(wnd->m_SessionEstablished);
-    EXPECT_FALSE(wnd->m_RecorderIdentified);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
+    EXPECT_FALSE(wnd->Link().SessionEstablished());
+    EXPECT_FALSE(wnd->Recorder().RecorderIdentified());
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
 
     recorderSim->ClearTranscript();
     ASSERT_TRUE(runner->ComeBack());
@@ -308,7 +308,7 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Dialog), 1);
     EXPECT_EQ(wnd->Settings().port, 1);
     EXPECT_EQ(platform::GetProfileInt("Options", "Port", -1), 1);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
     Prompt().ClearHistory();
 
     OpenAndIdentify();
@@ -319,18 +319,18 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
     EXPECT_EQ(lines.front(), "$V2,PING");
     EXPECT_EQ(HostCommands(), kChain);
 
-    EXPECT_EQ(wnd->GetRecorderId(), "V3-01234");
+    EXPECT_EQ(wnd->Recorder().RecorderId(), "V3-01234");
     auto* idText = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_RECORDER_ID));
     ASSERT_NE(idText, nullptr);
     EXPECT_EQ(idText->GetLabel(), "V3-01234");
     auto* status = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetLabel(), platform::ResString(37953));
-    EXPECT_EQ(wnd->m_FirmwareText, "V3 0.018,20100301,1200");
-    EXPECT_EQ(wnd->m_RecorderFormat.sampleRate, 8000);
-    EXPECT_EQ(wnd->m_TotalEraseBlocks, 8192u);
-    EXPECT_EQ(wnd->m_FreePages, 1500000);
-    EXPECT_NE(wnd->m_MemoryText.find("1024 MB"), std::string::npos) << wnd->m_MemoryText;
+    EXPECT_EQ(wnd->Recorder().FirmwareText(), "V3 0.018,20100301,1200");
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().sampleRate, 8000);
+    EXPECT_EQ(wnd->Recorder().TotalEraseBlocks(), 8192u);
+    EXPECT_EQ(wnd->Recorder().FreePages(), 1500000);
+    EXPECT_NE(wnd->Recorder().MemoryText().find("1024 MB"), std::string::npos) << wnd->Recorder().MemoryText();
 
     // A V3 recorder: 8-bit WAV estimates, its family's samples per page.
     const std::string mono = platform::LoadResString(37731), stereo = platform::LoadResString(37732);
@@ -370,7 +370,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     config.recordings[1].name = "A,B";
     StartConfigured(config);
     OpenAndIdentify();
-    const std::string id = wnd->GetRecorderId();
+    const std::string id = wnd->Recorder().RecorderId();
     EXPECT_EQ(id.find('/'), std::string::npos) << id;
     EXPECT_EQ(id.find(".."), std::string::npos) << id;
     EXPECT_NE(id.front(), '.') << id;
@@ -387,7 +387,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     const recorder::RecordingFileNames names =
         recorder::BuildRecordingFileNames(root + "/dl", root + "/wav", "", id, 1);
     EXPECT_TRUE(inFolder(names.base)) << names.base;
-    EXPECT_TRUE(inFolder(wnd->m_PlaybackFileText)) << wnd->m_PlaybackFileText;
+    EXPECT_TRUE(inFolder(wnd->PlaybackFileText())) << wnd->PlaybackFileText();
 
     // A listing the recorder sends on its own, full of faults.
     recorderSim->ClearTranscript();
@@ -413,7 +413,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     recorderSim->SendUnsolicited("$V2,MSG,LST,32,8000,8,1" + t + "100,WEEKEND,0");
     recorderSim->SendUnsolicited("$V2,MSG,LST,END");
     // The end of the listing asks for the type again, and the chain runs on.
-    ASSERT_TRUE(Drive([&] { return CountHost("$V2,TIME") == 1 && !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(Drive([&] { return CountHost("$V2,TIME") == 1 && !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     ASSERT_TRUE(wnd->IsLinkOpen());
     EXPECT_EQ(CountLogged(refused), 1u + bad.size());
     ASSERT_EQ(List()->GetItemCount(), 3);
@@ -422,7 +422,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     EXPECT_EQ(Row(1)[1], "Wed, 01 May 2024, 10:20:30 ");
     EXPECT_EQ(List()->GetRecording(2)->number, 32u);
     EXPECT_STREQ(List()->GetRecording(2)->name, "WEEKEND");
-    const std::string id2 = wnd->GetRecorderId();
+    const std::string id2 = wnd->Recorder().RecorderId();
     EXPECT_EQ(id2.find('/'), std::string::npos) << id2;
     EXPECT_EQ(id2.find(".."), std::string::npos) << id2;
     for (int row = 0; row < 3; ++row) {
@@ -431,7 +431,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
         EXPECT_TRUE(inFolder(n.base)) << n.base;
         EXPECT_TRUE(inFolder(n.log)) << n.log;
     }
-    EXPECT_TRUE(inFolder(wnd->m_PlaybackFileText)) << wnd->m_PlaybackFileText;
+    EXPECT_TRUE(inFolder(wnd->PlaybackFileText())) << wnd->PlaybackFileText();
     // Nothing was written anywhere by the listing.
     EXPECT_TRUE(fs::is_empty(root + "/dl"));
 
@@ -444,7 +444,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     EXPECT_TRUE(wnd->IsLinkOpen());
     EXPECT_EQ(List()->GetItemCount(), 0);  // the last ACK,LST emptied the list
     const int pings = CountHost("$V2,PING");
-    ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings && !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings && !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
 }
 
 TEST_F(IdentifyWindowTest, FreeReplyWithoutTotalAndNoFlashChipsStillEndsTheChain) {
@@ -455,10 +455,10 @@ TEST_F(IdentifyWindowTest, FreeReplyWithoutTotalAndNoFlashChipsStillEndsTheChain
     StartConfigured(config);
     OpenAndIdentify();
     EXPECT_EQ(HostCommands(), kChain);
-    EXPECT_EQ(wnd->m_FreePages, 0);
-    EXPECT_EQ(wnd->m_TotalEraseBlocks, 0u);
-    EXPECT_NE(wnd->m_MemoryText.find("0.0 MB"), std::string::npos) << wnd->m_MemoryText;
-    EXPECT_EQ(wnd->m_LinkTimeouts[1], wnd->m_DefaultLinkTimeouts[1]);
+    EXPECT_EQ(wnd->Recorder().FreePages(), 0);
+    EXPECT_EQ(wnd->Recorder().TotalEraseBlocks(), 0u);
+    EXPECT_NE(wnd->Recorder().MemoryText().find("0.0 MB"), std::string::npos) << wnd->Recorder().MemoryText();
+    EXPECT_EQ(wnd->Link().Timeout(1), wnd->Link().DefaultTimeout(1));
 }
 
 struct Variant {
@@ -477,14 +477,14 @@ TEST_P(IdentifyVariantTest, ChainRunsToItsEnd) {
     GetParam().setUp(config);
     StartConfigured(config);
     OpenAndIdentify();
-    EXPECT_EQ(wnd->m_DeviceKind, GetParam().kind);
+    EXPECT_EQ(wnd->Link().DeviceKind(), GetParam().kind);
     EXPECT_EQ(HostCommands(), GetParam().chain);
     EXPECT_EQ(List()->GetItemCount(), 4);
-    EXPECT_TRUE(wnd->m_SessionEstablished);
+    EXPECT_TRUE(wnd->Link().SessionEstablished());
     EXPECT_EQ(Logged(" " + platform::LoadResString(37973) + "\r\n"), GetParam().kind == DeviceT2);
     // Polling goes on once the chain has ended.
     const int pings = CountHost("$V2,PING");
-    ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings && !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings && !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     EXPECT_EQ(HostCommands(), GetParam().chain);
 }
 
@@ -514,20 +514,20 @@ TEST_F(IdentifyWindowTest, UnansweredVoxQueryEndsTheChainAfterItsTimeOut) {
     config.voxAnswer = sim::VoxAnswer::Silent;
     StartConfigured(config);
     Clock().Advance(4000, Pump);
-    ASSERT_TRUE(Drive([&] { return wnd->m_ChainComplete; }));
+    ASSERT_TRUE(Drive([&] { return wnd->Recorder().ChainComplete(); }));
     const uint64_t sent = Clock().NowMs();
-    EXPECT_TRUE(wnd->m_VoxQueryPending);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerVox), sent + 3000);
+    EXPECT_TRUE(wnd->Recorder().VoxQueryPending());
+    EXPECT_EQ(Clock().DueTime(&wnd->Recorder(), TimerVox), sent + 3000);
     // Pings go on meanwhile; the query is given its full time.
     ASSERT_TRUE(Drive([&] { return Clock().NowMs() >= sent + 2900; }));
-    EXPECT_TRUE(wnd->m_VoxQueryPending);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerVox), sent + 3000);
-    ASSERT_TRUE(Drive([&] { return !wnd->m_VoxQueryPending; }));
+    EXPECT_TRUE(wnd->Recorder().VoxQueryPending());
+    EXPECT_EQ(Clock().DueTime(&wnd->Recorder(), TimerVox), sent + 3000);
+    ASSERT_TRUE(Drive([&] { return !wnd->Recorder().VoxQueryPending(); }));
     EXPECT_GE(Clock().NowMs(), sent + 3000);
     EXPECT_EQ(CountHost("$V2,VOX"), 1);
-    EXPECT_FALSE(wnd->m_VoxSupported);
+    EXPECT_FALSE(wnd->Recorder().VoxSupported());
     EXPECT_TRUE(Logged(" " + platform::LoadResString(38022) + "\r\n"));
-    EXPECT_TRUE(wnd->m_SessionEstablished);
+    EXPECT_TRUE(wnd->Link().SessionEstablished());
 }
 
 TEST_F(IdentifyWindowTest, V2uRecorderGreysItsMenus) {
@@ -538,9 +538,9 @@ TEST_F(IdentifyWindowTest, V2uRecorderGreysItsMenus) {
     config.voxAnswer = sim::VoxAnswer::Nak;
     StartConfigured(config);
     OpenAndIdentify();
-    EXPECT_EQ(wnd->m_DeviceKind, DeviceV2U);
-    EXPECT_EQ(wnd->m_V2USubType, 3);
-    EXPECT_EQ(wnd->m_RecorderFormat.profileName, "Standard");
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceV2U);
+    EXPECT_EQ(wnd->Recorder().V2USubType(), 3);
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().profileName, "Standard");
     for (int command : {32803, 32785, 32779, 32820}) EXPECT_FALSE(MenuEnabled(command)) << command;
     wxMenu* recorderMenu = wnd->GetMenuBar()->GetMenu(1);
     EXPECT_FALSE(recorderMenu->FindItemByPosition(5)->IsEnabled());
@@ -558,13 +558,13 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     config.clockOffsetSeconds = offset;
     StartConfigured(config);
     Clock().Advance(4000, Pump);
-    ASSERT_TRUE(Drive([&] { return wnd->m_PendingCommand == "$V2,TIME\r\n"; }));
+    ASSERT_TRUE(Drive([&] { return wnd->Link().PendingCommand() == "$V2,TIME\r\n"; }));
     // The TIME line goes early in a second of the wall clock, so that the
     // recorder's answer and its check fall in the same second.
     while (std::chrono::system_clock::now().time_since_epoch() % std::chrono::seconds(1) >
            std::chrono::milliseconds(100))
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(Drive([&] { return wnd->m_ChainComplete; }));
+    ASSERT_TRUE(Drive([&] { return wnd->Recorder().ChainComplete(); }));
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message, platform::LoadResString(37930)), warned ? 1 : 0);
     EXPECT_EQ(Logged(" " + platform::LoadResString(37930) + "\r\n"), warned);
     // The warning's dismissal lets the chain go on to the VOX query.

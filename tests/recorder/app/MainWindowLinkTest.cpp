@@ -198,13 +198,13 @@ protected:
         Start();
         Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
         ASSERT_TRUE(wnd->IsLinkOpen());
-        ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+        ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(wnd->m_ChainComplete && !wnd->m_VoxQueryPending) && std::chrono::steady_clock::now() < end) {
+        while (!(wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending()) && std::chrono::steady_clock::now() < end) {
             Clock().Advance(20, [] { testsupport::PumpEvents(1); });
             PumpUntil([&] { return false; }, 5);
         }
-        ASSERT_TRUE(wnd->m_ChainComplete && !wnd->m_VoxQueryPending);
+        ASSERT_TRUE(wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending());
     }
     // The log window shows its lines ended by LF alone.
     std::string Log() const {
@@ -229,13 +229,13 @@ TEST_F(MainWindowLinkTest, OpensFourSecondsAfterStartAtTheDefaultSpeedAndPings) 
     Clock().Advance(10, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(wnd->IsLinkOpen());
     int baud = 0;
-    wnd->m_Serial.GetBaud(&baud);
+    wnd->Link().Link().GetBaud(&baud);
     EXPECT_EQ(baud, 115200);
-    EXPECT_EQ(wnd->m_LinkTimeouts[0], 1000);
-    EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerReply));
+    EXPECT_EQ(wnd->Link().Timeout(0), 1000);
+    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReply));
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 1; }));
     // The PONG stops the reply timer; neither the ping nor the PONG is logged.
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     EXPECT_TRUE(Logged(" " + platform::LoadResString(37790) + " [" + platform::LoadResString(37707) + "]\r\n"));
     EXPECT_FALSE(Logged("PING"));
     EXPECT_FALSE(Logged("PONG"));
@@ -246,20 +246,20 @@ TEST_F(MainWindowLinkTest, CommsOverrideOpensAtTheStoredSpeed) {
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(wnd->IsLinkOpen());
     int baud = 0;
-    wnd->m_Serial.GetBaud(&baud);
+    wnd->Link().Link().GetBaud(&baud);
     EXPECT_EQ(baud, 57600);
 }
 
 TEST_F(MainWindowLinkTest, IdleSessionKeepsPingingWithoutLoggingPings) {
     OpenAndAnswer();
     // The state the identification chain leaves behind.
-    wnd->m_SessionEstablished = true;
-    wnd->ResumePolling();
+    wnd->Link().SetSessionEstablished(true);
+    wnd->Link().ResumePolling();
     for (int i = 2; i <= 6; ++i) {
-        ASSERT_TRUE(Clock().IsTimerSet(wnd, TimerPing)) << i;
+        ASSERT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerPing)) << i;
         Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
         ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") >= i; })) << i;
-        ASSERT_TRUE(PumpUntil([&] { return Clock().IsTimerSet(wnd, TimerPing); })) << i;
+        ASSERT_TRUE(PumpUntil([&] { return Clock().IsTimerSet(&wnd->Link(), TimerPing); })) << i;
     }
     EXPECT_FALSE(Logged("PING"));
     EXPECT_FALSE(Logged(platform::LoadResString(37801)));
@@ -267,41 +267,41 @@ TEST_F(MainWindowLinkTest, IdleSessionKeepsPingingWithoutLoggingPings) {
 
 TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
     OpenAndAnswer();
-    ASSERT_TRUE(wnd->SendCommand("$V2,VER\r\n", true));
-    EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerReply));
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(wnd->Link().SendCommand("$V2,VER\r\n", true));
+    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReply));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     EXPECT_TRUE(Logged(">> $V2,ACK,VER,V3 0.018,20100301,1200\r\n"));
     EXPECT_TRUE(Logged("<< $V2,VER\r\n"));
 
-    ASSERT_TRUE(wnd->SendCommand("$V2,PIN,4711\r\n", false));
+    ASSERT_TRUE(wnd->Link().SendCommand("$V2,PIN,4711\r\n", false));
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PIN,4711") == 1; }));
     EXPECT_TRUE(Logged("<< $V2,PIN,****\r\n"));
     EXPECT_FALSE(Logged("4711"));
-    wnd->SendResetLine();
+    wnd->Link().SendResetLine();
     ASSERT_TRUE(PumpUntil([&] { return peer.Lines().back().find(",RST") != std::string::npos; }));
     EXPECT_FALSE(Logged("RST"));
 
     // An embedded line end never reaches the wire and the link stays up.
     const size_t before = peer.Lines().size();
-    EXPECT_FALSE(wnd->SendCommand("$V2,NAME,x\r\n$V2,FMT\r\n", true));
+    EXPECT_FALSE(wnd->Link().SendCommand("$V2,NAME,x\r\n$V2,FMT\r\n", true));
     EXPECT_TRUE(Logged(platform::LoadResString(39101)));
     EXPECT_TRUE(wnd->IsLinkOpen());
-    ASSERT_TRUE(wnd->Ping(true));
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(wnd->Link().Ping(true));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     for (size_t i = before; i < peer.Lines().size(); ++i) EXPECT_EQ(peer.Lines()[i].find("FMT"), std::string::npos);
 }
 
 TEST_F(MainWindowLinkTest, QueuedCommandGoesAfterTheSendDelayOnceOnly) {
     OpenAndAnswer();
-    EXPECT_TRUE(wnd->QueueCommand("$V2,VER\r\n"));
-    EXPECT_FALSE(wnd->QueueCommand("$V2,VER\r\n"));
-    EXPECT_EQ(Clock().DueTime(wnd, TimerSendDelay), Clock().NowMs() + 200);
+    EXPECT_TRUE(wnd->Link().QueueCommand("$V2,VER\r\n"));
+    EXPECT_FALSE(wnd->Link().QueueCommand("$V2,VER\r\n"));
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerSendDelay), Clock().NowMs() + 200);
     Clock().Advance(200, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,VER") == 1; }));
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerSendDelay));
-    wnd->m_DownloadRunning = true;
-    EXPECT_FALSE(wnd->QueueCommand("$V2,LST\r\n"));
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerSendDelay));
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
+    wnd->Recorder().SetDownloadRunning(true);
+    EXPECT_FALSE(wnd->Link().QueueCommand("$V2,LST\r\n"));
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
 }
 
 TEST_F(MainWindowLinkTest, UnansweredLinesClimbToTheSpeedSearch) {
@@ -314,7 +314,7 @@ TEST_F(MainWindowLinkTest, UnansweredLinesClimbToTheSpeedSearch) {
     // The opening ping counts as a command: logged as unanswered, pinged again.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     EXPECT_TRUE(Logged(platform::LoadResString(37801) + "\r\n"));
-    EXPECT_TRUE(wnd->m_PingArmed);
+    EXPECT_TRUE(wnd->Link().PingArmed());
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 2; }));
     // The first unanswered ping of the run: one more plain ping.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
@@ -329,27 +329,27 @@ TEST_F(MainWindowLinkTest, UnansweredLinesClimbToTheSpeedSearch) {
     EXPECT_EQ(Status(), platform::LoadResString(37802) + " " + platform::LoadResString(37707) + "..      ");
     // A late answer still goes through the dispatcher and stops the timers.
     peer.SetAnswer(AnswerPings);
-    ASSERT_TRUE(wnd->Ping(true));
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(wnd->Link().Ping(true));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
 }
 
 TEST_F(MainWindowLinkTest, LostPeerClosesTheLinkAndReconnectsWhenItIsBack) {
     OpenAndAnswer();
-    wnd->m_SessionEstablished = true;
-    wnd->ResumePolling();
+    wnd->Link().SetSessionEstablished(true);
+    wnd->Link().ResumePolling();
     peer.HangUp();
     // The next ping cannot be written: reset, close, reconnect 4 s later.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return !wnd->IsLinkOpen(); }));
     EXPECT_TRUE(Logged(platform::LoadResString(37791) + "\r\n" + platform::LoadResString(37792) + "\r\n"));
-    EXPECT_FALSE(wnd->m_SessionEstablished);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
+    EXPECT_FALSE(wnd->Link().SessionEstablished());
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
     EXPECT_EQ(Status(), platform::LoadResString(37762));
 
     // While the device is away every attempt fails quietly and is re-armed.
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
     EXPECT_FALSE(wnd->IsLinkOpen());
-    EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerReconnect));
+    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReconnect));
 
     ScriptedPeer back(AnswerPings);
     ASSERT_TRUE(back.Open());
@@ -357,7 +357,7 @@ TEST_F(MainWindowLinkTest, LostPeerClosesTheLinkAndReconnectsWhenItIsBack) {
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(wnd->IsLinkOpen());
     ASSERT_TRUE(PumpUntil([&] { return back.Count("$V2,PING") == 1; }));
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     wnd->Close(true);
     testsupport::PumpEvents();
     wnd = nullptr;
@@ -399,14 +399,14 @@ TEST_F(MainWindowLinkTest, GarbageNeverBreaksTheReceivePath) {
         }
         ASSERT_TRUE(PumpUntil([&] { return peer.SendQueueEmpty(); }, 5000)) << round;
         testsupport::PumpEvents();
-        EXPECT_LE(wnd->m_LineBuffer.size(), 2 * 4096u);
+        EXPECT_LE(wnd->Link().LineBuffer().size(), 2 * 4096u);
     }
     EXPECT_TRUE(Logged(platform::LoadResString(39102).substr(0, 20)));
     ASSERT_TRUE(wnd->IsLinkOpen());
     const int pings = peer.Count("$V2,PING");
-    ASSERT_TRUE(wnd->Ping(true));
+    ASSERT_TRUE(wnd->Link().Ping(true));
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == pings + 1; }));
-    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(wnd, TimerReply); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
 }
 
 }  // namespace

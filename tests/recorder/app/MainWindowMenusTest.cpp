@@ -20,6 +20,10 @@
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
 #include "recorder/dialect/RecorderIdentity.h"
+#include "integrations/dx10/DX10Windows.h"
+#include "integrations/qseries/QSeriesWindows.h"
+#include "integrations/v5/V5Windows.h"
+#include "storeforward/px1/PX1Windows.h"
 #include "tests/support/WxTestApp.h"
 
 namespace {
@@ -48,17 +52,20 @@ protected:
         wnd->Close(true);
         testsupport::PumpEvents();
     }
-    void Reply(const std::string& line, void (CCorvane2Dlg::*handler)()) {
-        wnd->m_CurrentReply = line;
-        (wnd->*handler)();
+    void Reply(const std::string& line, void (recorder::RecorderSession::*handler)()) {
+        wnd->Link().SetCurrentReply(line);
+        (wnd->Recorder().*handler)();
+    }
+    integrations::V5Windows& V5() {
+        return dynamic_cast<integrations::V5Windows&>(*wnd->Link().Families().ByName("v5"));
     }
     bool MenuEnabled(int command) { return wnd->GetMenuBar()->IsEnabled(ids::MenuId(command)); }
     bool Enabled(int control) { return wnd->FindWindow(control)->IsEnabled(); }
     wxMenu* RecorderMenu() { return wnd->GetMenuBar()->GetMenu(1); }
     wxString LogText() { return wnd->CommsLog() ? wnd->CommsLog()->Edit()->GetValue() : wxString(); }
     void Identified(int kind) {
-        wnd->m_SessionEstablished = wnd->m_RecorderIdentified = true;
-        wnd->m_DeviceKind = kind;
+        wnd->Link().SetDeviceKind(kind);
+        wnd->Recorder().BeginSession();
     }
 
     CCorvane2Dlg* wnd = nullptr;
@@ -71,23 +78,23 @@ TEST_F(MainWindowMenusTest, TheTemplatesListIsTheRecordingList) {
 }
 
 TEST_F(MainWindowMenusTest, ListingFillsTheListAndRefusesBadLines) {
-    Reply("$V2,ACK,LST,V3-77,4", &CCorvane2Dlg::OnListAck);
-    EXPECT_EQ(wnd->GetRecorderId(), "V3-77");
-    EXPECT_EQ(wnd->GetRecorderFamily(), recorder::FamilyV3);
+    Reply("$V2,ACK,LST,V3-77,4", &recorder::RecorderSession::OnListAck);
+    EXPECT_EQ(wnd->Recorder().RecorderId(), "V3-77");
+    EXPECT_EQ(wnd->Recorder().RecorderFamily(), recorder::FamilyV3);
     EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_RECORDER_ID))->GetLabel(), "V3-77");
     EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS))->GetLabel(),
               platform::ResString(37953));
-    EXPECT_EQ(wnd->GetRecorderFamily(), recorder::FamilyV3);
+    EXPECT_EQ(wnd->Recorder().RecorderFamily(), recorder::FamilyV3);
 
-    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &CCorvane2Dlg::OnListEntry);
-    Reply("$V2,MSG,LST,2,8000,8,1,0,20100301,130000,100,WEEKEND,8192", &CCorvane2Dlg::OnListEntry);
-    EXPECT_FALSE(wnd->m_ListFailed);
-    Reply("$V2,MSG,LST,3,8000,8,1,0,20100301,130000,100,NAME", &CCorvane2Dlg::OnListEntry);
-    EXPECT_TRUE(wnd->m_ListFailed);
-    wnd->m_ListFailed = false;
-    Reply("$V2,MSG,LST,4,8000,8,1,0,18000301,130000,100", &CCorvane2Dlg::OnListEntry);
-    EXPECT_TRUE(wnd->m_ListFailed);
-    Reply("$V2,MSG,LST,5,8000,8,1,0,2010031,130000,100", &CCorvane2Dlg::OnListEntry);
+    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &recorder::RecorderSession::OnListEntry);
+    Reply("$V2,MSG,LST,2,8000,8,1,0,20100301,130000,100,WEEKEND,8192", &recorder::RecorderSession::OnListEntry);
+    EXPECT_FALSE(wnd->Link().ListFailed());
+    Reply("$V2,MSG,LST,3,8000,8,1,0,20100301,130000,100,NAME", &recorder::RecorderSession::OnListEntry);
+    EXPECT_TRUE(wnd->Link().ListFailed());
+    wnd->Link().SetListFailed(false);
+    Reply("$V2,MSG,LST,4,8000,8,1,0,18000301,130000,100", &recorder::RecorderSession::OnListEntry);
+    EXPECT_TRUE(wnd->Link().ListFailed());
+    Reply("$V2,MSG,LST,5,8000,8,1,0,2010031,130000,100", &recorder::RecorderSession::OnListEntry);
 
     CRecordingListCtrl* list = wnd->RecordingList();
     ASSERT_EQ(list->GetItemCount(), 2);
@@ -96,26 +103,26 @@ TEST_F(MainWindowMenusTest, ListingFillsTheListAndRefusesBadLines) {
     // Nothing is on disk: every row is selected.
     EXPECT_EQ(list->GetSelectedItemCount(), 2);
 
-    Reply("$V2,MSG,LST,END", &CCorvane2Dlg::OnListEntry);
-    EXPECT_FALSE(wnd->m_ListFailed);
+    Reply("$V2,MSG,LST,END", &recorder::RecorderSession::OnListEntry);
+    EXPECT_FALSE(wnd->Link().ListFailed());
     EXPECT_EQ(list->GetFocusedRow(), 0);
     auto* summary = dynamic_cast<wxListCtrl*>(wnd->FindWindow(ids::IDC_SELECTION_SUMMARY));
     EXPECT_TRUE(summary->GetItemText(0, 1).StartsWith("IX2: ")) << summary->GetItemText(0, 1);
     EXPECT_TRUE(summary->GetItemText(0, 2).EndsWith(" MB"));
 
     // A new acknowledgement empties the list.
-    Reply("$V2,ACK,LST,A12,0", &CCorvane2Dlg::OnListAck);
-    EXPECT_EQ(wnd->GetRecorderId(), "V2-A12");
+    Reply("$V2,ACK,LST,A12,0", &recorder::RecorderSession::OnListAck);
+    EXPECT_EQ(wnd->Recorder().RecorderId(), "V2-A12");
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_EQ(list->EntryCount(), 0u);
 }
 
 TEST_F(MainWindowMenusTest, RecorderIdFromTheDeviceCannotLeaveTheFolder) {
-    Reply("$V2,ACK,LST,../../etc/x,1", &CCorvane2Dlg::OnListAck);
-    EXPECT_EQ(wnd->GetRecorderId().find('/'), std::string::npos);
-    EXPECT_EQ(wnd->GetRecorderId().find(".."), std::string::npos);
-    Reply("$V2,ACK,LST", &CCorvane2Dlg::OnListAck);
-    EXPECT_EQ(wnd->GetRecorderId(), "");
+    Reply("$V2,ACK,LST,../../etc/x,1", &recorder::RecorderSession::OnListAck);
+    EXPECT_EQ(wnd->Recorder().RecorderId().find('/'), std::string::npos);
+    EXPECT_EQ(wnd->Recorder().RecorderId().find(".."), std::string::npos);
+    Reply("$V2,ACK,LST", &recorder::RecorderSession::OnListAck);
+    EXPECT_EQ(wnd->Recorder().RecorderId(), "");
 }
 
 TEST_F(MainWindowMenusTest, PrefixLosesForbiddenCharactersWithTheCaretAtTheEnd) {
@@ -132,8 +139,8 @@ TEST_F(MainWindowMenusTest, PrefixLosesForbiddenCharactersWithTheCaretAtTheEnd) 
 TEST_F(MainWindowMenusTest, V2UGreysWhatItLacksUntilAnotherKindIsIdentified) {
     Identified(DeviceV2U);
     wnd->UpdateControls();
-    wnd->SetV2UMode(true, 3);
-    EXPECT_EQ(wnd->m_DeviceKind, DeviceV2U);
+    wnd->Recorder().SetV2UMode(true, 3);
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceV2U);
     for (int id : {32803, 32785, 32779, 32820}) EXPECT_FALSE(MenuEnabled(id)) << id;
     wxMenuItem* vox = RecorderMenu()->FindItemByPosition(5);
     ASSERT_NE(vox->GetSubMenu(), nullptr);
@@ -141,7 +148,7 @@ TEST_F(MainWindowMenusTest, V2UGreysWhatItLacksUntilAnotherKindIsIdentified) {
     wnd->UpdateControls();
     for (int id : {32803, 32785, 32779, 32820}) EXPECT_FALSE(MenuEnabled(id)) << id;
 
-    wnd->m_DeviceKind = DeviceV3Plus;
+    wnd->Link().SetDeviceKind(DeviceV3Plus);
     wnd->ShowIntegrationsEntry(DeviceV3Plus);
     wnd->UpdateControls();
     for (int id : {32803, 32785, 32779, 32820}) EXPECT_TRUE(MenuEnabled(id)) << id;
@@ -150,11 +157,11 @@ TEST_F(MainWindowMenusTest, V2UGreysWhatItLacksUntilAnotherKindIsIdentified) {
 }
 
 TEST_F(MainWindowMenusTest, WithoutASessionThePX1OrItsOfflineWorkIsOffered) {
-    wnd->m_DeviceKind = DevicePX1;
+    wnd->Link().SetDeviceKind(DevicePX1);
     wnd->UpdateControls();
     EXPECT_TRUE(MenuEnabled(32841));
     EXPECT_FALSE(MenuEnabled(32849));
-    wnd->m_DeviceKind = DeviceQ1;
+    wnd->Link().SetDeviceKind(DeviceQ1);
     wnd->UpdateControls();
     EXPECT_FALSE(MenuEnabled(32841));
     EXPECT_TRUE(MenuEnabled(32849));
@@ -163,8 +170,8 @@ TEST_F(MainWindowMenusTest, WithoutASessionThePX1OrItsOfflineWorkIsOffered) {
 }
 
 TEST_F(MainWindowMenusTest, ALockOnDownloadsKeepsTheDownloadOffWhateverIsSelected) {
-    Reply("$V2,ACK,LST,V3-1,1", &CCorvane2Dlg::OnListAck);
-    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &CCorvane2Dlg::OnListEntry);
+    Reply("$V2,ACK,LST,V3-1,1", &recorder::RecorderSession::OnListAck);
+    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &recorder::RecorderSession::OnListEntry);
     Identified(DeviceV3Plus);
     wnd->UpdateControls();
     EXPECT_TRUE(Enabled(1020));
@@ -197,57 +204,60 @@ TEST_F(MainWindowMenusTest, LedAcknowledgementChecksItsModeOnly) {
     wxMenu* led = RecorderMenu()->FindItemByPosition(4)->GetSubMenu();
     ASSERT_NE(led, nullptr);
     led->FindItemByPosition(0)->Check(true);
-    Reply("$V2,ACK,LED,2", &CCorvane2Dlg::OnLedReply);
+    Reply("$V2,ACK,LED,2", &recorder::RecorderSession::OnLedReply);
     EXPECT_FALSE(led->FindItemByPosition(0)->IsChecked());
     EXPECT_TRUE(led->FindItemByPosition(1)->IsChecked());
     EXPECT_FALSE(led->FindItemByPosition(2)->IsChecked());
     EXPECT_TRUE(RecorderMenu()->FindItemByPosition(4)->IsEnabled());
     for (const char* bad : {"$V2,ACK,LED,0", "$V2,ACK,LED,4", "$V2,ACK,LED", "$V2,ACK,LED,x"}) {
-        Reply(bad, &CCorvane2Dlg::OnLedReply);
+        Reply(bad, &recorder::RecorderSession::OnLedReply);
         EXPECT_TRUE(led->FindItemByPosition(1)->IsChecked()) << bad;
     }
 }
 
 TEST_F(MainWindowMenusTest, RfSwitchModeReplyWithoutTheCommandDoesNothing) {
-    Reply("$V2,ACK,RFSWITCH,MODE,2", &CCorvane2Dlg::OnRfSwitchMode);
-    EXPECT_FALSE(wnd->m_pV5ChooserDlg->IsShown());
-    EXPECT_FALSE(wnd->m_pV5PairingDlg->IsShown());
-    wnd->m_RfSwitchModeRequested = true;
-    Reply("$V2,ACK,RFSWITCH,MODE,2", &CCorvane2Dlg::OnRfSwitchMode);
-    EXPECT_TRUE(wnd->m_pV5ChooserDlg->IsShown());
-    EXPECT_FALSE(wnd->m_RfSwitchModeRequested);
-    wnd->m_pV5ChooserDlg->Hide();
-    wnd->m_RfSwitchModeRequested = true;
-    Reply("$V2,ACK,RFSWITCH,MODE,1", &CCorvane2Dlg::OnRfSwitchMode);
-    EXPECT_TRUE(wnd->m_pV5PairingDlg->IsShown());
-    EXPECT_FALSE(wnd->m_pV5ChooserDlg->IsShown());
+    V5().OnRfSwitchMode("$V2,ACK,RFSWITCH,MODE,2");
+    EXPECT_FALSE(V5().ChooserDialog()->IsShown());
+    EXPECT_FALSE(V5().PairingDialog()->IsShown());
+    V5().OnRfSwitchModeCommand();
+    EXPECT_TRUE(V5().ModeRequested());
+    V5().OnRfSwitchMode("$V2,ACK,RFSWITCH,MODE,2");
+    EXPECT_TRUE(V5().ChooserDialog()->IsShown());
+    EXPECT_FALSE(V5().ModeRequested());
+    V5().ChooserDialog()->Hide();
+    V5().OnRfSwitchModeCommand();
+    V5().OnRfSwitchMode("$V2,ACK,RFSWITCH,MODE,1");
+    EXPECT_TRUE(V5().PairingDialog()->IsShown());
+    EXPECT_FALSE(V5().ChooserDialog()->IsShown());
 }
 
 TEST_F(MainWindowMenusTest, HoldAcknowledgementsKeepTheHoldPollArmed) {
-    wnd->m_LinkTimeouts[6] = 4000;
-    wnd->OnHoldReply(true);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerHoldPoll), Clock().NowMs() + 1000);
-    wnd->OnHoldReply(false);
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerHoldPoll));
+    wnd->Link().SetTimeout(6, 4000);
+    wnd->Recorder().OnHoldReply(true);
+    EXPECT_EQ(Clock().DueTime(&wnd->Recorder(), TimerHoldPoll), Clock().NowMs() + 1000);
+    wnd->Recorder().OnHoldReply(false);
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Recorder(), TimerHoldPoll));
 }
 
 TEST_F(MainWindowMenusTest, RecordReplyFollowsTheRecorder) {
     Identified(DeviceV3Plus);
-    Reply("$V2,ACK,REC,ON", &CCorvane2Dlg::OnRecordOffReply);
-    wnd->m_CurrentReply = "$V2,ACK,REC,ON";
-    wnd->OnRecordReply(true);
-    EXPECT_TRUE(wnd->m_Recording);
+    Reply("$V2,ACK,REC,ON", &recorder::RecorderSession::OnRecordOffReply);
+    wnd->Link().SetCurrentReply("$V2,ACK,REC,ON");
+    wnd->Recorder().OnRecordReply(true);
+    EXPECT_TRUE(wnd->Recorder().Recording());
     EXPECT_TRUE(wnd->IsBusy());
     EXPECT_TRUE(Enabled(1009));
     EXPECT_FALSE(Enabled(1004));
     EXPECT_FALSE(MenuEnabled(32811));
-    wnd->m_CurrentReply = "$V2,NAK,REC,ON";
-    wnd->OnRecordReply(false);
-    EXPECT_FALSE(wnd->m_Recording);
+    wnd->Link().SetCurrentReply("$V2,NAK,REC,ON");
+    wnd->Recorder().OnRecordReply(false);
+    EXPECT_FALSE(wnd->Recorder().Recording());
     EXPECT_TRUE(Enabled(1004));
-    wnd->m_Recording = true;
-    Reply("$V2,MSG,REC,OFF", &CCorvane2Dlg::OnRecordOffReply);
-    EXPECT_FALSE(wnd->m_Recording);
+    wnd->Link().SetCurrentReply("$V2,MSG,REC,ON");
+    wnd->Recorder().OnRecordReply(true);
+    ASSERT_TRUE(wnd->Recorder().Recording());
+    Reply("$V2,MSG,REC,OFF", &recorder::RecorderSession::OnRecordOffReply);
+    EXPECT_FALSE(wnd->Recorder().Recording());
 }
 
 TEST_F(MainWindowMenusTest, CommsLogCommandTogglesTheWindowAndItsCheckMark) {
@@ -274,19 +284,23 @@ TEST_F(MainWindowMenusTest, MissingHelpDocumentIsReported) {
 }
 
 TEST_F(MainWindowMenusTest, CloseAllPagesLeavesTheDX10AndAnOfflinePX1) {
-    wnd->m_pQ1Dlg->Show();
-    wnd->m_pDX10Dlg->Show();
-    wnd->m_pPX1Dlg->Show();
-    wnd->m_pPX1Dlg->SetMode(0);
+    const recorder::FamilySet& families = wnd->Link().Families();
+    CQ1Dlg* q1 = dynamic_cast<integrations::QSeriesWindows&>(*families.ByName("qseries")).Q1Dialog();
+    CDlgPelloryDX10* dx10 = dynamic_cast<integrations::DX10Windows&>(*families.ByName("dx10")).Dialog();
+    CPX1Dlg* px1 = dynamic_cast<storeforward::PX1Windows&>(*families.ByName("px1")).Dialog();
+    q1->Show();
+    dx10->Show();
+    px1->Show();
+    px1->SetMode(0);
     wnd->CloseAllPages();
     testsupport::PumpEvents();
-    EXPECT_FALSE(wnd->m_pQ1Dlg->IsShown());
-    EXPECT_TRUE(wnd->m_pDX10Dlg->IsShown());
-    EXPECT_TRUE(wnd->m_pPX1Dlg->IsShown());
-    wnd->m_pPX1Dlg->SetMode(1);
+    EXPECT_FALSE(q1->IsShown());
+    EXPECT_TRUE(dx10->IsShown());
+    EXPECT_TRUE(px1->IsShown());
+    px1->SetMode(1);
     wnd->CloseAllPages();
     testsupport::PumpEvents();
-    EXPECT_FALSE(wnd->m_pPX1Dlg->IsShown());
+    EXPECT_FALSE(px1->IsShown());
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ protected:
 TEST_F(MainWindowPlaybackTest, OpenedRecordingShowsItsOverviewAndPlaysToTheEnd) {
     Prompt().QueuePath(segment);
     Click(ids::IDC_OPEN_FILE);
-    ASSERT_TRUE(wnd->m_PlaybackOpen);
-    EXPECT_TRUE(wnd->m_OwnPlayer);
-    EXPECT_EQ(PagesToMs(300, rec.header.format), wnd->m_PlaybackLengthMs);
+    ASSERT_TRUE(wnd->IsPlaybackOpen());
+    EXPECT_TRUE(wnd->PlaysRecording());
+    EXPECT_EQ(PagesToMs(300, rec.header.format), wnd->PlaybackLengthMs());
     auto* file = dynamic_cast<wxTextCtrl*>(wnd->FindWindow(ids::IDC_PLAYBACK_FILE));
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(wxString::FromUTF8(segment), file->GetValue());
@@ -113,7 +113,7 @@ TEST_F(MainWindowPlaybackTest, OpenedRecordingShowsItsOverviewAndPlaysToTheEnd) 
     EXPECT_FALSE(Enabled(ids::IDC_STOP));
 
     Click(ids::IDC_PLAY);
-    EXPECT_TRUE(wnd->m_Playing);
+    EXPECT_TRUE(wnd->IsPlaying());
     EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerPlayback));
     EXPECT_FALSE(Enabled(ids::IDC_PLAY));
     EXPECT_TRUE(Enabled(ids::IDC_PAUSE));
@@ -130,13 +130,13 @@ TEST_F(MainWindowPlaybackTest, OpenedRecordingShowsItsOverviewAndPlaysToTheEnd) 
     Waveform()->ProcessWindowEvent(down);
     Waveform()->ProcessWindowEvent(up);
     EXPECT_EQ(half, Waveform()->GetCursorX());
-    EXPECT_TRUE(wnd->m_Playing);
+    EXPECT_TRUE(wnd->IsPlaying());
     const int64_t position = wnd->Playback()->player.GetPlayPositionMs();
-    EXPECT_NEAR(static_cast<double>(wnd->m_PlaybackLengthMs) / 2, static_cast<double>(position), 300.0);
+    EXPECT_NEAR(static_cast<double>(wnd->PlaybackLengthMs()) / 2, static_cast<double>(position), 300.0);
     sinks.Last()->ClearPlayed();
 
     PlayFor(25000);
-    EXPECT_FALSE(wnd->m_Playing);
+    EXPECT_FALSE(wnd->IsPlaying());
     EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerPlayback));
     EXPECT_TRUE(Enabled(ids::IDC_PLAY));
     EXPECT_TRUE(Enabled(ids::IDC_OPEN_FILE));
@@ -148,7 +148,7 @@ TEST_F(MainWindowPlaybackTest, OpenedRecordingShowsItsOverviewAndPlaysToTheEnd) 
     EXPECT_TRUE(std::equal(heard.begin(), heard.end(), rec.pcm.begin() + static_cast<std::ptrdiff_t>(page * per)));
 
     wnd->ClosePlayback();
-    EXPECT_FALSE(wnd->m_PlaybackOpen);
+    EXPECT_FALSE(wnd->IsPlaybackOpen());
     EXPECT_FALSE(Waveform()->HasOverview());
     EXPECT_EQ("", file->GetValue());
     EXPECT_FALSE(Enabled(ids::IDC_PLAY));
@@ -165,19 +165,19 @@ TEST_F(MainWindowPlaybackTest, WavFilePlaysPausesAndStops) {
     test::WriteBytes(path, bytes);
 
     ASSERT_TRUE(wnd->OpenForPlayback(path));
-    EXPECT_FALSE(wnd->m_OwnPlayer);
-    EXPECT_EQ(2000u, wnd->m_PlaybackLengthMs);
+    EXPECT_FALSE(wnd->PlaysRecording());
+    EXPECT_EQ(2000u, wnd->PlaybackLengthMs());
     EXPECT_FALSE(TimeLine()->Model().IsTimeMode());
     EXPECT_EQ("0:00:02", TimeLine()->Model().RightText());
     wnd->OnPlay();
     PlayFor(500);
     wnd->OnPause();
-    EXPECT_FALSE(wnd->m_Playing);
+    EXPECT_FALSE(wnd->IsPlaying());
     EXPECT_TRUE(Enabled(ids::IDC_PLAY));
     EXPECT_TRUE(Enabled(ids::IDC_STOP));
     wnd->OnPlay();
     PlayFor(3000);
-    EXPECT_FALSE(wnd->m_Playing);
+    EXPECT_FALSE(wnd->IsPlaying());
     EXPECT_EQ(data, sinks.Last()->Played());
     EXPECT_EQ("0:00:00", TimeLine()->Model().CentreText());
 
@@ -186,7 +186,7 @@ TEST_F(MainWindowPlaybackTest, WavFilePlaysPausesAndStops) {
     wnd->ClosePlayback();
     EXPECT_FALSE(wnd->OpenForPlayback(root + "/bad.wav"));
     EXPECT_FALSE(wnd->OpenForPlayback(root + "/notes.txt"));
-    EXPECT_FALSE(wnd->m_PlaybackOpen);
+    EXPECT_FALSE(wnd->IsPlaybackOpen());
     EXPECT_FALSE(Enabled(ids::IDC_PLAY));
 
     // The file dialog lists WAV files first after a WAV was chosen.

@@ -1,5 +1,6 @@
 // The real main window on the virtual clock with scripted answers.
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/transfer/ReceiveMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -70,9 +71,9 @@ TEST_F(MainWindowTest, FirstStartAsksForTheProfileFileOnceThenRunsTheConfigurati
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message), 0);
     EXPECT_EQ(wnd->Settings().downloadFolder, root + "/docs");
     // The link opening starts 4 s after the window is shown.
-    EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
     EXPECT_EQ(wnd->GetTitle(), "Corvane2");
-    EXPECT_EQ(wnd->m_ReceiveMode, ReceiveMode::LineMode);
+    EXPECT_EQ(wnd->Recorder().ReceiveMode(), ReceiveMode::LineMode);
     EXPECT_TRUE(wnd->IsShown());
 }
 
@@ -150,27 +151,29 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNotCloseTheWindow) {
 TEST_F(MainWindowTest, ResetSessionReturnsToTheUnconnectedState) {
     WriteSettings(kConfigured);
     Start();
-    wnd->m_SessionEstablished = wnd->m_RecorderIdentified = wnd->m_DownloadRunning = true;
-    wnd->m_DeviceKind = DeviceV3Plus;
-    wnd->m_ReceiveMode = 0x0010;
-    wnd->m_PendingCommand = "$V2,LST\r\n";
-    wnd->m_PingArmed = true;
-    wnd->m_DefaultLinkTimeouts[0] = 1000;
-    wnd->m_LinkTimeouts[0] = 77;
-    Clock().SetTimer(wnd, TimerPing, 1000);
-    Clock().SetTimer(wnd, TimerSendDelay, 200);
+    wnd->Link().SetDeviceKind(DeviceV3Plus);
+    wnd->Recorder().BeginSession();
+    wnd->Recorder().SetReceiveMode(ReceiveMode::RecordingLastPage);
+    ASSERT_TRUE(wnd->Link().QueueCommand("$V2,LST\r\n"));
+    wnd->Recorder().SetDownloadRunning(true);
+    wnd->Link().StartPingTimer();
+    wnd->Link().SetLinkTimeouts();
+    const int32_t pingTimeout = wnd->Link().DefaultTimeout(0);
+    wnd->Link().SetTimeout(0, 77);
+    Clock().SetTimer(&wnd->Link(), TimerPing, 1000);
+    Clock().SetTimer(&wnd->Link(), TimerSendDelay, 200);
     wnd->SetTitle("Corvane2 - downloading");
     wnd->ResetSession();
-    EXPECT_FALSE(wnd->m_SessionEstablished);
-    EXPECT_FALSE(wnd->m_RecorderIdentified);
-    EXPECT_FALSE(wnd->m_DownloadRunning);
-    EXPECT_FALSE(wnd->m_PingArmed);
-    EXPECT_EQ(wnd->m_DeviceKind, DeviceNone);
-    EXPECT_EQ(wnd->m_ReceiveMode, ReceiveMode::LineMode);
-    EXPECT_TRUE(wnd->m_PendingCommand.empty());
-    EXPECT_EQ(wnd->m_LinkTimeouts[0], 1000);
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerPing));
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerSendDelay));
+    EXPECT_FALSE(wnd->Link().SessionEstablished());
+    EXPECT_FALSE(wnd->Recorder().RecorderIdentified());
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
+    EXPECT_FALSE(wnd->Link().PingArmed());
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceNone);
+    EXPECT_EQ(wnd->Recorder().ReceiveMode(), ReceiveMode::LineMode);
+    EXPECT_TRUE(wnd->Link().PendingCommand().empty());
+    EXPECT_EQ(wnd->Link().Timeout(0), pingTimeout);
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerPing));
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
     EXPECT_EQ(wnd->GetTitle(), "Corvane2");
 }
 

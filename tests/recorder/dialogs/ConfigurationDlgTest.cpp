@@ -370,24 +370,24 @@ TEST_F(RunConfigurationTest, ChosenLinkIsTakenAndWritten) {
     EXPECT_EQ(Stored("Port"), 8007);
     EXPECT_EQ(Stored("Baud"), 115200);
     EXPECT_EQ(Stored("AutoDecrypt"), 0);
-    EXPECT_FALSE(wnd->m_SessionEstablished);
+    EXPECT_FALSE(wnd->Link().SessionEstablished());
     // The link is opened again at once; with no device there it retries later.
-    EXPECT_TRUE(Clock().IsTimerSet(wnd, TimerReconnect));
+    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReconnect));
 }
 
 TEST_F(RunConfigurationTest, CancelKeepsEverythingAndReconnectsLater) {
     Start();
-    Clock().KillTimer(wnd, TimerReconnect);
+    Clock().KillTimer(&wnd->Link(), TimerReconnect);
     wnd->RunConfiguration(false);
     EXPECT_EQ(wnd->Settings().port, 1000);
     EXPECT_EQ(Stored("Acceleration"), -99);
-    EXPECT_EQ(Clock().DueTime(wnd, TimerReconnect), Clock().NowMs() + 4000);
+    EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
 }
 
 TEST_F(RunConfigurationTest, FirstRunOnlyStoresTheNewLink) {
     Start();
     Plug(4);
-    Clock().KillTimer(wnd, TimerReconnect);
+    Clock().KillTimer(&wnd->Link(), TimerReconnect);
     Prompt().QueueDialog([] {
         CConfigurationDlg* dlg = Shown();
         if (!dlg) return platform::IDCANCEL;
@@ -398,7 +398,7 @@ TEST_F(RunConfigurationTest, FirstRunOnlyStoresTheNewLink) {
     wnd->RunConfiguration(true);
     EXPECT_EQ(wnd->Settings().port, 4);
     EXPECT_EQ(Stored("Port"), 4);
-    EXPECT_FALSE(Clock().IsTimerSet(wnd, TimerReconnect));
+    EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerReconnect));
 }
 
 }  // namespace

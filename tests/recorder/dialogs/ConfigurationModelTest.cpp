@@ -198,9 +198,9 @@ TEST(ConfigurationModel, LinkChanges) {
 }
 
 TEST(ConfigurationModel, RecorderSpeedLines) {
-    EXPECT_EQ(RequestedRecorderSpeed(2000, DeviceV2U, 3000000), 1000000);
-    EXPECT_EQ(RequestedRecorderSpeed(2000, DeviceV2Plus, 3000000), 3000000);
-    EXPECT_EQ(RequestedRecorderSpeed(1000, DeviceV2U, 2000000), 2000000);
+    EXPECT_EQ(RequestedRecorderSpeed(2000, false, 3000000), 1000000);
+    EXPECT_EQ(RequestedRecorderSpeed(2000, true, 3000000), 3000000);
+    EXPECT_EQ(RequestedRecorderSpeed(1000, false, 2000000), 2000000);
     EXPECT_EQ(SpeedCommand(3000000), "$V2,COM,3000000\r\n");
     EXPECT_EQ(HighSpeedCommand(true, 528), "$V2,HSP,ON,528\r\n");
     EXPECT_EQ(HighSpeedCommand(false, 528), "$V2,HSP,OFF\r\n");

@@ -3,6 +3,7 @@
 // download logs it leaves on disk, with and without transfer faults, and the
 // WAV files the automatic conversion makes of them.
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/transfer/ReceiveMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
@@ -143,11 +144,11 @@ protected:
     void Connect() {
         const size_t rows = config.recordings.size();
         ASSERT_TRUE(Drive([&] {
-            return wnd->IsLinkOpen() && wnd->m_ChainComplete && !wnd->m_VoxQueryPending && List() &&
+            return wnd->IsLinkOpen() && wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending() && List() &&
                    static_cast<size_t>(List()->GetItemCount()) == rows;
-        })) << Dialogue() << " open " << wnd->IsLinkOpen() << " chain " << wnd->m_ChainComplete << " now "
+        })) << Dialogue() << " open " << wnd->IsLinkOpen() << " chain " << wnd->Recorder().ChainComplete() << " now "
                         << Clock().NowMs() << " rows " << (List() ? List()->GetItemCount() : -1) << "\n"
-                        << CommsLogText() << " reconnect " << Clock().IsTimerSet(wnd, TimerReconnect) << " asked "
+                        << CommsLogText() << " reconnect " << Clock().IsTimerSet(&wnd->Link(), TimerReconnect) << " asked "
                         << testsupport::Prompt().History().size()
                         << (testsupport::Prompt().History().empty() ? "" : testsupport::Prompt().History()[0].text);
     }
@@ -189,7 +190,7 @@ protected:
     }
 
     bool Idle() const {
-        return !wnd->m_DownloadRunning && wnd->m_ReceiveMode == ReceiveMode::LineMode && wnd->m_Converting == 0 &&
+        return !wnd->Recorder().IsDownloadRunning() && wnd->Recorder().ReceiveMode() == ReceiveMode::LineMode && wnd->IsConverting() == 0 &&
                !sim->TransferActive();
     }
 
@@ -474,8 +475,8 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
     sim->SetFaults(faults);
     PressDownload();
     ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
-    EXPECT_TRUE(wnd->IsDownloadInterrupted());
-    EXPECT_FALSE(wnd->m_DownloadRunning);
+    EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     // Whole pages only stay on disk.
     const uintmax_t partial = fs::file_size(Segment(1, 1));
     EXPECT_EQ(partial < 128 ? 0 : (partial - 128) % kPage, 0u);
@@ -484,7 +485,7 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
     ASSERT_TRUE(runner->ComeBack());
     if (c.unattended) {
         // The identification chain ends with the resume of the selected rows.
-        ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->m_DownloadRunning; }));
+        ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->Recorder().IsDownloadRunning(); }));
     } else {
         Connect();
         testsupport::Prompt().ClearHistory();
@@ -495,7 +496,7 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
         PressDownload();
     }
     ASSERT_TRUE(Drive([&] { return Converted({1, 2}); }));
-    EXPECT_FALSE(wnd->IsDownloadInterrupted());
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
     size_t questions = 0;
     for (const auto& asked : testsupport::Prompt().History())
         questions += asked.kind == platform::ScriptedPrompt::Asked::Dialog;

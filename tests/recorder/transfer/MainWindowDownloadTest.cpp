@@ -1,5 +1,6 @@
 // The main window's download glue on the virtual clock.
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/transfer/ReceiveMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/tglbtn.h>
@@ -36,32 +37,33 @@ protected:
 
 TEST_F(MainWindowDownloadTest, DownloadTimersGoToTheEngine) {
     for (int id : {TimerBlock, TimerCancelRetry, TimerTransferReply, TimerWatchdog})
-        EXPECT_TRUE(wnd->OnDownloadTimer(id)) << id;
-    EXPECT_FALSE(wnd->OnDownloadTimer(TimerPing));
-    EXPECT_EQ(wnd->m_ReceiveMode, ReceiveMode::LineMode);
+        EXPECT_TRUE(wnd->Recorder().Download().OnTimer(id)) << id;
+    EXPECT_FALSE(wnd->Recorder().Download().OnTimer(TimerPing));
+    EXPECT_EQ(wnd->Recorder().ReceiveMode(), ReceiveMode::LineMode);
 }
 
 TEST_F(MainWindowDownloadTest, MenuCommandWithNoRowSelectedEndsTheBatchAtOnce) {
     ASSERT_NE(Button(), nullptr);
     wxCommandEvent menu(wxEVT_MENU, ids::ID_DOWNLOAD);
     wnd->ProcessWindowEvent(menu);
-    EXPECT_FALSE(wnd->m_DownloadRunning);
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     EXPECT_FALSE(Button()->GetValue());
-    EXPECT_EQ(wnd->m_ReceiveMode, ReceiveMode::LineMode);
+    EXPECT_EQ(wnd->Recorder().ReceiveMode(), ReceiveMode::LineMode);
     EXPECT_TRUE(wnd->RemainingTimeText().empty());
 }
 
 TEST_F(MainWindowDownloadTest, InterruptedMarkOnlyUnderADownload) {
-    wnd->MarkDownloadInterrupted();
-    EXPECT_FALSE(wnd->IsDownloadInterrupted());
-    wnd->m_RecorderId = "V3-01234";
-    wnd->m_DownloadRunning = true;
-    wnd->MarkDownloadInterrupted();
-    wnd->m_DownloadRunning = false;
-    EXPECT_TRUE(wnd->IsDownloadInterrupted());
-    EXPECT_EQ(wnd->InterruptedRecorderId(), "V3-01234");
-    wnd->ClearInterruptedDownload();
-    EXPECT_FALSE(wnd->IsDownloadInterrupted());
+    wnd->Recorder().MarkDownloadInterrupted();
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
+    wnd->Link().SetCurrentReply("$V2,ACK,LST,V3-01234,0");
+    wnd->Recorder().OnListAck();
+    wnd->Recorder().SetDownloadRunning(true);
+    wnd->Recorder().MarkDownloadInterrupted();
+    wnd->Recorder().SetDownloadRunning(false);
+    EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_EQ(wnd->Recorder().Download().Interrupted().recorderId, "V3-01234");
+    wnd->Recorder().Download().ClearInterruptedDownload();
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // overview it draws, a transfer that falls silent, and screenshots of the
 // overview after a preview and after opening a downloaded recording.
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/transfer/ReceiveMode.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -112,9 +113,9 @@ protected:
 
     void Connect() {
         ASSERT_TRUE(Drive([&] {
-            return wnd->IsLinkOpen() && wnd->m_ChainComplete && !wnd->m_VoxQueryPending && List() &&
+            return wnd->IsLinkOpen() && wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending() && List() &&
                    List()->GetItemCount() == static_cast<int>(config.recordings.size());
-        })) << "link " << wnd->IsLinkOpen() << " chain " << wnd->m_ChainComplete << " rows "
+        })) << "link " << wnd->IsLinkOpen() << " chain " << wnd->Recorder().ChainComplete() << " rows "
             << (List() ? List()->GetItemCount() : -1) << "\n" << DialogueText();
     }
 
@@ -128,7 +129,7 @@ protected:
     }
 
     bool PreviewOver() const {
-        return !wnd->IsPreviewEngaged() && !sim->TransferActive() && wnd->m_ReceiveMode == ReceiveMode::LineMode;
+        return !wnd->IsPreviewEngaged() && !sim->TransferActive() && wnd->Recorder().ReceiveMode() == ReceiveMode::LineMode;
     }
 
     std::string DialogueText() const {
@@ -208,11 +209,11 @@ TEST_F(PreviewWindowTest, PreviewOfAListedRecordingDrawsItsOverview) {
     }
     EXPECT_NE(Log().find(" " + platform::LoadResString(37941) + ": 3\r\n"), std::string::npos);
     EXPECT_NE(Log().find(platform::LoadResString(37944)), std::string::npos);
-    EXPECT_FALSE(wnd->m_TransferRunning);
-    EXPECT_FALSE(wnd->IsDownloadInterrupted());
+    EXPECT_FALSE(wnd->Recorder().IsPreviewRunning());
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_TRUE(Messages().empty());
     // Nothing was written to disk.
-    EXPECT_FALSE(wnd->m_PlaybackOpen);
+    EXPECT_FALSE(wnd->IsPlaybackOpen());
 
     SaveScreenshot("preview-after-simulator.png");
 }
@@ -236,9 +237,9 @@ TEST_F(PreviewWindowTest, SilenceMidPreviewCancelsWithAMessageAndNoInterruptedMa
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("64 of 120"), std::string::npos) << messages[0];
     EXPECT_NE(Log().find(messages[0]), std::string::npos);
-    EXPECT_FALSE(wnd->IsDownloadInterrupted());
-    EXPECT_FALSE(wnd->m_TransferRunning);
-    EXPECT_FALSE(wnd->m_DownloadRunning);
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_FALSE(wnd->Recorder().IsPreviewRunning());
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     EXPECT_FALSE(Waveform()->HasOverview());
 
     // The recorder answers again: the next preview runs to its end.

@@ -1,26 +1,29 @@
-// Main window: the timers that supervise the link, link opening and
-// closing, and the speed changes of both sides.
-#include "recorder/app/Corvane2Dlg.h"
+// Link session: state, reset, the timers that supervise the link, link
+// opening and closing, and the speed changes of both sides.
+#include "recorder/app/LinkSession.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <memory>
 
 #include "common/SystemHelpers.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
+#include "links/Connection.h"
 #include "links/PortCode.h"
-#include "links/SerialCOM.h"
 #include "links/TransportFactory.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
-#include "platform/WxResources.h"
 #include "recorder/app/LinkSpeedSearch.h"
+#include "recorder/app/LinkTimeouts.h"
 #include "recorder/app/MainWindowTimers.h"
-#include "links/Connection.h"
+#include "recorder/dialect/CommandLineRules.h"
+
+namespace recorder {
 
 using platform::LoadResString;
-using platform::ResString;
 
 namespace {
 
@@ -68,8 +71,45 @@ bool ParseWholeU16(const std::string& text, uint16_t& out) {
 
 }  // namespace
 
-void CCorvane2Dlg::OnTimerTick(int id) {
+LinkSession::LinkSession(LinkSessionHost& host) : m_Host(host) {
+    m_Settings.hspOverride = 528;
+    m_QuietReplyList = {"$V2,PONG", "$V2,TIMER", "$V2,PASSWORD", "PWD", ",DEVICE,SNF", ",PONG,PX1"};
+}
+
+LinkSession::~LinkSession() {
+    platform::GetClock().KillAllTimers(this);
+    m_Families.Clear();
+}
+
+void LinkSession::Shutdown() {
+    m_ShutDown = true;
+    platform::GetClock().KillAllTimers(this);
+}
+
+void LinkSession::ResetSession() {
     auto& clock = platform::GetClock();
+    clock.KillTimer(this, TimerPing);
+    clock.KillTimer(this, TimerSendDelay);
+
+    m_SessionEstablished = false;
+    m_DeviceKind = DeviceNone;
+    m_PendingCommand.clear();
+    m_PingArmed = false;
+    for (const auto& family : m_Families.All()) family->OnSessionReset();
+
+    if (IsLinkOpen() && m_HighSpeed) LeaveHighSpeed();
+    m_HighSpeed = false;
+    if (m_Blocks) m_Blocks->ResetToLineMode();
+    std::copy(std::begin(m_DefaultLinkTimeouts), std::end(m_DefaultLinkTimeouts), std::begin(m_LinkTimeouts));
+    m_Host.OnSessionReset();
+}
+
+void LinkSession::OnTimerTick(int id) {
+    auto& clock = platform::GetClock();
+    if (m_ShutDown) {
+        clock.KillTimer(this, id);
+        return;
+    }
     switch (id) {
         case TimerReconnect:
             clock.KillTimer(this, id);
@@ -86,71 +126,74 @@ void CCorvane2Dlg::OnTimerTick(int id) {
             clock.KillTimer(this, id);
             SendPendingCommand();
             break;
-        case TimerPlayback:
-            OnPlaybackTimer();
-            break;
-        case TimerVox:
-            OnVoxRefused();
-            break;
-        case TimerHoldPoll:
-            OnHoldReply(false);
-            break;
         default:
-            if (!OnDownloadTimer(id)) clock.KillTimer(this, id);
+            clock.KillTimer(this, id);
             break;
     }
 }
 
-void CCorvane2Dlg::OnReplyTimeout() {
+void LinkSession::OnReplyTimeout() {
     platform::GetClock().KillTimer(this, TimerReply);
     m_ReplyExpected = false;
     if (!m_PingArmed) {
-        AppendToCommsLog(ResString(kIdsNoReply) + "\r\n");
+        LogText(LoadResString(kIdsNoReply) + "\r\n");
         m_PingArmed = true;
         Ping(true);
         return;
     }
-    recorder::LinkSpeedSearch& search = recorder::ProcessLinkSpeedSearch();
+    LinkSpeedSearch& search = ProcessLinkSpeedSearch();
     if (search.TakeFirstUnansweredPing()) {
         m_PingArmed = true;
         Ping(true);
         return;
     }
     const int code = m_Settings.port;
-    const recorder::SpeedSearchStep step = search.Step(code, IsVirtualCode(code), m_Settings.commsOverride);
+    const SpeedSearchStep step = search.Step(code, IsVirtualCode(code), m_Settings.commsOverride);
     if (step.baud) SetLinkBaud(*step.baud);
     ResetSession();
     switch (step.status) {
-        case recorder::SearchStatus::Family:
-            SetStatusText(wxString::FromUTF8(platform::StrPrintf("%s %s%s", LoadResString(kIdsSearching).c_str(),
-                                                                 GetPortFamilyName(code).c_str(),
-                                                                 step.dots.c_str())));
+        case SearchStatus::Family:
+            SetStatusText(platform::StrPrintf("%s %s%s", LoadResString(kIdsSearching).c_str(),
+                                              GetPortFamilyName(code).c_str(), step.dots.c_str()));
             break;
-        case recorder::SearchStatus::QuickUSB:
-            SetStatusText(wxString::FromUTF8(LoadResString(kIdsSearchingQuickUSB) + step.dots));
+        case SearchStatus::QuickUSB:
+            SetStatusText(LoadResString(kIdsSearchingQuickUSB) + step.dots);
             break;
-        case recorder::SearchStatus::NotConnected:
-            SetStatusText(ResString(kIdsNotConnected));
+        case SearchStatus::NotConnected:
+            SetStatusText(LoadResString(kIdsNotConnected));
             break;
     }
     m_PingArmed = true;
     if (Ping(false)) Ping(true);
 }
 
-void CCorvane2Dlg::OpenLink() {
+bool LinkSession::IsActionAllowed(uint32_t mask) const {
+    return IsRightAllowed(m_Settings.active != 0, static_cast<uint32_t>(m_Settings.config), mask);
+}
+
+void LinkSession::GoOffline() {
+    CloseLink(false);
+    CancelReconnect();
+    KillReplyAndPingTimers();
+    m_PingArmed = false;
+}
+
+void LinkSession::ScheduleReconnect() { platform::GetClock().SetTimer(this, TimerReconnect, kReconnectMs); }
+void LinkSession::CancelReconnect() { platform::GetClock().KillTimer(this, TimerReconnect); }
+
+void LinkSession::OpenLink() {
     const int code = m_Settings.port;
-    const uint32_t baud = m_Settings.commsOverride ? static_cast<uint32_t>(m_Settings.baud) : kDefaultOpenBaud;
     TransportRequest request;
     request.portCode = code;
-    request.baud = baud;
+    request.baud = m_Settings.commsOverride ? static_cast<uint32_t>(m_Settings.baud) : kDefaultOpenBaud;
     request.portConfig = m_Settings.portCfg;
     request.owner = this;
     std::unique_ptr<CSerialBase> link = OpenTransport(request).link;
     if (!link || m_Serial.Attach(std::move(link)) != 0) {
-        platform::GetClock().SetTimer(this, TimerReconnect, kReconnectMs);
+        ScheduleReconnect();
         return;
     }
-    platform::GetClock().KillTimer(this, TimerReconnect);
+    CancelReconnect();
     SetLinkTimeouts();
     LogText(platform::StrPrintf(" %s [%s]\r\n", LoadResString(kIdsLinkOpened).c_str(),
                                 GetPortFamilyName(code).c_str()));
@@ -159,11 +202,9 @@ void CCorvane2Dlg::OpenLink() {
     Ping(true);
 }
 
-void CCorvane2Dlg::CloseLink(bool afterFailure) {
+void LinkSession::CloseLink(bool afterFailure) {
     if (!IsLinkOpen()) return;
-    auto& clock = platform::GetClock();
-    clock.KillTimer(this, TimerReply);
-    clock.KillTimer(this, TimerPing);
+    KillReplyAndPingTimers();
     SetLinkNotifications(0);
     platform::SleepMs(kCloseSettleMs);
     m_Serial.Purge();
@@ -172,38 +213,51 @@ void CCorvane2Dlg::CloseLink(bool afterFailure) {
     m_LineOverflow = false;
 }
 
-bool CCorvane2Dlg::IsLinkOpen() const { return m_Serial.IsOpen() != 0; }
+bool LinkSession::IsLinkOpen() const { return m_Serial.IsOpen() != 0; }
 
-void CCorvane2Dlg::LeaveHighSpeed() {
+void LinkSession::LeaveHighSpeed() {
     if (auto* link = dynamic_cast<CSerialHighSpeedBase*>(m_Serial.GetLink())) link->SetHighSpeedMode(false);
 }
 
-void CCorvane2Dlg::SetLinkNotifications(unsigned mask) { m_Serial.SetNotifyMask(static_cast<int>(mask)); }
+void LinkSession::SetLinkNotifications(unsigned mask) { m_Serial.SetNotifyMask(static_cast<int>(mask)); }
 
-void CCorvane2Dlg::SetLinkBaud(unsigned baud) {
+void LinkSession::SetLinkBaud(unsigned baud) {
     m_Serial.SetBaud(baud);
     platform::SleepMs(kBaudSettleMs);
 }
 
-int CCorvane2Dlg::RequestLinkSpeed(int portCode) {
+int32_t LinkSession::CurrentBaud() const {
+    int baud = 0;
+    if (m_Serial.GetBaud(&baud) == 0 && baud > 0) return baud;
+    return m_Settings.baud;
+}
+
+bool LinkSession::IsVirtualLinkPort() const { return IsVirtualCode(m_Settings.port); }
+
+void LinkSession::SetLinkTimeouts() {
+    const LinkTimeouts t = LinkTimeoutsFor(m_Settings.port, IsVirtualLinkPort());
+    std::copy(t.begin(), t.end(), std::begin(m_LinkTimeouts));
+    std::copy(t.begin(), t.end(), std::begin(m_DefaultLinkTimeouts));
+}
+
+int LinkSession::RequestLinkSpeed(bool isV2Plus) {
+    const int portCode = m_Settings.port;
     const uint32_t baud = static_cast<uint32_t>(m_Settings.baud);
     if (portCode == PortTetherI || portCode == PortTether2 || portCode == PortTether3)
         platform::WriteProfileInt("Options", "Baud", m_Settings.baud);
-    if (portCode == PortBluetooth) m_Settings.baud = static_cast<int32_t>(recorder::kAlternateHighSpeed);
-    const std::optional<uint32_t> speed =
-        recorder::RecorderSpeedFor(portCode, baud, m_DeviceKind == DeviceV2Plus, IsVirtualCode(portCode));
+    if (portCode == PortBluetooth) m_Settings.baud = static_cast<int32_t>(kAlternateHighSpeed);
+    const std::optional<uint32_t> speed = RecorderSpeedFor(portCode, baud, isV2Plus, IsVirtualCode(portCode));
     if (!speed) return 0;
-    platform::GetClock().KillTimer(this, TimerPing);
+    KillPingTimer();
     if (QueueCommand(SpeedLine(*speed))) LogStringId(kIdsSpeedChangeAsked);
     m_SpeedChangePending = true;
     return 1;
 }
 
-void CCorvane2Dlg::OnComReply() {
+void LinkSession::OnComReply() {
     LogStringId(kIdsSpeedAccepted);
     int32_t speed = 0;
-    if (!ParseLong(speed, GetField(FromToken(m_CurrentReply, "$V2,ACK,COM"), 3)) || speed <= 0)
-        return;
+    if (!ParseLong(speed, GetField(FromToken(m_CurrentReply, "$V2,ACK,COM"), 3)) || speed <= 0) return;
     SetLinkBaud(static_cast<unsigned>(speed));
     UpdateControls();
     if (Ping(false)) Ping(true);
@@ -233,7 +287,7 @@ void CCorvane2Dlg::OnComReply() {
     }
 }
 
-void CCorvane2Dlg::OnHighSpeedReply() {
+void LinkSession::OnHighSpeedReply() {
     LogStringId(kIdsHighSpeedAnswer);
     std::vector<std::string> fields;
     SplitString(fields, FromToken(m_CurrentReply, "$V2,ACK,HSP"), ',');
@@ -244,21 +298,20 @@ void CCorvane2Dlg::OnHighSpeedReply() {
     }
 }
 
-void CCorvane2Dlg::StepDownLinkSpeed() {
+bool LinkSession::StepDownLinkSpeed() {
     m_ListFailed = false;
     int inUse = 0;
     m_Serial.GetBaud(&inUse);
     const uint32_t current = inUse > 0 ? static_cast<uint32_t>(inUse) : static_cast<uint32_t>(m_Settings.baud);
-    const std::optional<uint32_t> lower = recorder::StepDownSpeed(m_Settings.port, current);
-    if (!lower) {
-        RequestType();
-        UpdateControls();
-        return;
-    }
+    const std::optional<uint32_t> lower = StepDownSpeed(m_Settings.port, current);
+    if (!lower) return false;
     LogText(platform::StrPrintf(" %s\r\n", LoadResString(kIdsSpeedLowered).c_str()));
-    platform::GetClock().KillTimer(this, TimerPing);
+    KillPingTimer();
     m_SpeedChangePending = true;
     m_PendingCommand.clear();
     LogStringId(kIdsSpeedChangeAsked);
     SendCommand(SpeedLine(*lower), false);
+    return true;
 }
+
+}  // namespace recorder

@@ -1,0 +1,37 @@
+#include "recorder/app/DeviceFamily.h"
+
+namespace recorder {
+
+const std::vector<FamilyRoute>& DeviceFamily::Routes() const {
+    static const std::vector<FamilyRoute> none;
+    return none;
+}
+
+void DeviceFamily::OnRoute(int, int, const std::string&) {}
+int DeviceFamily::OnLine(int, const std::string&) { return 0; }
+bool DeviceFamily::Recognise(const std::string&) { return false; }
+void DeviceFamily::OnLineBytes(int, const char*, size_t) {}
+void DeviceFamily::OnChannelData(int, int, const char*, size_t) {}
+bool DeviceFamily::IsBusy(int) const { return false; }
+void DeviceFamily::AddControlStates(const ControlInputs&, ControlStates&) const {}
+
+const std::vector<int>& DeviceFamily::MenuCommands() const {
+    static const std::vector<int> none;
+    return none;
+}
+
+bool DeviceFamily::OnMenuCommand(int) { return false; }
+void DeviceFamily::CloseWindows() {}
+void DeviceFamily::OnSessionReset() { CloseWindows(); }
+
+void AddIntegrationsEntryState(const ControlInputs& in, int kind, const KindTraits& traits, ControlStates& out) {
+    if (!traits.integrationsCommand) return;
+    bool on;
+    if (in.sessionEstablished)
+        on = !in.busy && in.deviceKind == kind && (!traits.integrationsRight || in.Allowed(traits.integrationsRight));
+    else
+        on = traits.entryOutsideSession && in.deviceKind == kind;
+    out[traits.integrationsCommand] = on;
+}
+
+}  // namespace recorder

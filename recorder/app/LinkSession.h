@@ -1,0 +1,210 @@
+#pragma once
+// The main window's link session: opens and supervises the one link, sends
+// command lines and bytes, cuts received text into lines and hands each to
+// the device families, and keeps the session state every family shares
+// (the device kind, whether a session is established, the pending command,
+// the link's time-outs). It knows no window: the main window is its host.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "links/Serial.h"
+#include "links/SerialNotify.h"
+#include "platform/Clock.h"
+#include "recorder/app/DeviceKind.h"
+#include "recorder/app/FamilyRegistry.h"
+#include "recorder/app/SettingsKeyTable.h"
+
+namespace recorder {
+
+// What the link session needs of the window above it.
+class LinkSessionHost {
+public:
+    virtual ~LinkSessionHost() = default;
+    virtual void AppendToCommsLog(const std::string& utf8) = 0;
+    virtual void SetStatusText(const std::string& utf8) = 0;
+    virtual void UpdateControls() = 0;
+    // Recording, downloading or a transfer running: no polling then.
+    virtual bool IsBusy() = 0;
+    // No command is queued while a download runs.
+    virtual bool IsDownloadRunning() = 0;
+    // The session was reset: the window clears what showed the device.
+    virtual void OnSessionReset() = 0;
+    // The Integrations entry of the kind that answered.
+    virtual void ShowIntegrationsEntry(int kind) = 0;
+    // A unit that establishes no recorder session was identified.
+    virtual void OnUnitIdentified() = 0;
+    // A write failed (of a single pull byte when rawByte): the transfer
+    // timers stop and a running download keeps what is needed to resume.
+    virtual void OnLinkLost(bool rawByte) = 0;
+};
+
+// The block side of the receive path (the recorder's page transfers).
+class BlockTransfer {
+public:
+    virtual ~BlockTransfer() = default;
+    virtual bool IsLineMode() const = 0;
+    // Bytes received outside line mode; false when no transfer takes them.
+    virtual bool OnBlockBytes(const uint8_t* data, size_t length) = 0;
+    virtual void ResetToLineMode() = 0;
+};
+
+class LinkSession : public platform::TimerHost, public ISerialNotifySink {
+public:
+    explicit LinkSession(LinkSessionHost& host);
+    ~LinkSession() override;
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    MainWindowSettings& Settings() { return m_Settings; }
+    const MainWindowSettings& Settings() const { return m_Settings; }
+    FamilySet& Families() { return m_Families; }
+    const FamilySet& Families() const { return m_Families; }
+    void SetBlockTransfer(BlockTransfer* blocks) { m_Blocks = blocks; }
+    // What a "$V2,MSG,BUSY" among a family's unmatched lines does (the
+    // recorder stops recording).
+    void SetBusyLineHandler(std::function<void()> handler) { m_BusyLineHandler = std::move(handler); }
+
+    // Back to the unconnected state.
+    void ResetSession();
+    // No further notification or timer is served (the window is closing).
+    void Shutdown();
+
+    // --- The link ---
+    void OpenLink();
+    // afterFailure: a write failed.
+    void CloseLink(bool afterFailure);
+    bool IsLinkOpen() const;
+    CSerial& Link() { return m_Serial; }
+    void LeaveHighSpeed();
+    void SetLinkNotifications(unsigned mask);
+    void SetLinkBaud(unsigned baud);
+    // The link's speed as set, else the configured one.
+    int32_t CurrentBaud() const;
+    bool IsVirtualLinkPort() const;
+    // Arms the reconnect timer (4 s).
+    void ScheduleReconnect();
+    void CancelReconnect();
+    // Closes the link and stops polling and reconnecting until someone
+    // arms the reconnect timer again (offline editing).
+    void GoOffline();
+
+    // --- Commands, queues and polling ---
+    // The one way out to the device. line ends in "\r\n"; one with a CR, LF
+    // or NUL inside is refused. A failed write is a lost link: the session
+    // is reset, the link closed and opened again 4 s later.
+    bool SendCommand(const std::string& line, bool armReplyTimer);
+    bool SendByte(char c);
+    bool Ping(bool armReplyTimer);
+    // Sends line after the send delay; refuses a repeat of the pending line
+    // and anything while a download runs.
+    bool QueueCommand(const std::string& line);
+    void ClearPendingCommand() { m_PendingCommand.clear(); }
+    const std::string& PendingCommand() const { return m_PendingCommand; }
+    // Restarts the send-delay timer (a PONG during the chain).
+    void RestartSendDelay();
+    void QueueTimerLine(const std::string& line);
+    void ClearTimerQueue();
+    void SendNextTimerLine();
+    void QueueTransmitterLine(const std::string& line);
+    void ClearTransmitterQueue();
+    void SendNextTransmitterLine();
+    void StartPingTimer();
+    void KillPingTimer();
+    void KillReplyAndPingTimers();
+    void ResumePolling();
+    void SetReplyEchoSuppressed(bool on) { m_ReplyEchoSuppressed = on; }
+    bool IsEchoedReply(const std::string& line) const;
+    void PrepareLinkForCommand();
+    void SendResetLine();
+
+    // --- Session state every family shares ---
+    int DeviceKind() const { return m_DeviceKind; }
+    void SetDeviceKind(int kind) { m_DeviceKind = kind; }
+    bool SessionEstablished() const { return m_SessionEstablished; }
+    void SetSessionEstablished(bool on) { m_SessionEstablished = on; }
+    bool PingArmed() const { return m_PingArmed; }
+    bool ReplyExpected() const { return m_ReplyExpected; }
+    bool HighSpeed() const { return m_HighSpeed; }
+    // The line being handled (a handler may extend it, as the T2's READY does).
+    const std::string& CurrentReply() const { return m_CurrentReply; }
+    void SetCurrentReply(std::string line) { m_CurrentReply = std::move(line); }
+    const std::string& LineBuffer() const { return m_LineBuffer; }
+    int32_t Timeout(int which) const { return m_LinkTimeouts[which]; }
+    void SetTimeout(int which, int32_t ms) { m_LinkTimeouts[which] = ms; }
+    int32_t DefaultTimeout(int which) const { return m_DefaultLinkTimeouts[which]; }
+    void SetLinkTimeouts();
+
+    // --- Speed changes of both sides ---
+    // 1 when a "$V2,COM" line was queued.
+    int RequestLinkSpeed(bool isV2Plus);
+    void OnComReply();
+    void OnHighSpeedReply();
+    // After a listing with errors: a lower speed; false at the lowest one.
+    bool StepDownLinkSpeed();
+    void SetLinkSettingsChanged() { m_LinkSettingsChanged = true; }
+    void SetSpeedChangePending() { m_SpeedChangePending = true; }
+    bool ListFailed() const { return m_ListFailed; }
+    void SetListFailed(bool failed) { m_ListFailed = failed; }
+    // Logs the reason and sets the list-failure flag the speed step-down reads.
+    void LogListFailure(const std::string& text);
+
+    // --- The communications log and the status line ---
+    void LogText(const std::string& utf8);
+    // Logs " " + the string + "\r\n".
+    void LogStringId(uint32_t id);
+    void SetStatusText(const std::string& utf8) { m_Host.SetStatusText(utf8); }
+    void UpdateControls() { m_Host.UpdateControls(); }
+    bool IsBusy() { return m_Host.IsBusy(); }
+    void ShowIntegrationsEntry(int kind) { m_Host.ShowIntegrationsEntry(kind); }
+    void OnUnitIdentified() { m_Host.OnUnitIdentified(); }
+    // True unless the user-rights lock is active and refuses a bit of mask.
+    bool IsActionAllowed(uint32_t mask) const;
+
+    // --- Receive path ---
+    void OnSerialNotify(unsigned msg, int channel, long bytes) override;
+    long OnLinkData(int channel, long count);
+    // TRUE when a family recognised the line or took it.
+    bool DispatchReply(const std::string& line);
+
+    void OnTimerTick(int id) override;
+    void OnReplyTimeout();
+
+private:
+    bool RouteUnmatchedReply(const std::string& line);
+    void OnLinkWriteFailed(bool rawByte);
+    void SendPendingCommand();
+
+    LinkSessionHost& m_Host;
+    MainWindowSettings m_Settings;
+    FamilySet m_Families;
+    BlockTransfer* m_Blocks = nullptr;
+    std::function<void()> m_BusyLineHandler;
+    CSerial m_Serial;
+    bool m_ShutDown = false;
+
+    int m_DeviceKind = DeviceNone;
+    bool m_SessionEstablished = false;
+    std::string m_PendingCommand;
+    std::string m_CurrentReply;
+    std::string m_LineBuffer;
+    // Set while the rest of an over-long received line is dropped.
+    bool m_LineOverflow = false;
+    bool m_ReplyExpected = false;
+    bool m_PingArmed = false;
+    bool m_ReplyEchoSuppressed = false;
+    bool m_HighSpeed = false;
+    int32_t m_LinkTimeouts[7] = {};
+    int32_t m_DefaultLinkTimeouts[7] = {};
+    std::vector<std::string> m_QuietReplyList;
+    std::deque<std::string> m_TimerQueue;
+    std::deque<std::string> m_TransmitterQueue;
+    bool m_ListFailed = false;
+    bool m_SpeedChangePending = false;
+    bool m_LinkSettingsChanged = false;
+};
+
+}  // namespace recorder

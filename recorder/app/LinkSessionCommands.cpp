@@ -1,0 +1,163 @@
+// Link session: the one way out to the device (command lines, raw bytes,
+// pings), the pending command and the line queues, polling, and the
+// communications log entry points.
+#include <cinttypes>
+
+#include "common/SystemHelpers.h"
+#include "links/PortCode.h"
+#include "platform/Format.h"
+#include "platform/StringTable.h"
+#include "recorder/app/LinkSession.h"
+#include "recorder/app/LinkTimeouts.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "recorder/dialect/CommandLineRules.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr int kIdsSendFailed = 37791;
+constexpr int kIdsLinkClosedForReconnect = 37792;
+constexpr int kIdsListFailureUnknown = 37948;
+constexpr int kIdsListFailure = 37949;
+constexpr int kIdsNotConnected = 37762;
+constexpr int kIdsCommandRefused = 39101;
+constexpr uint32_t kVirtualPortSettleMs = 100;
+
+}  // namespace
+
+void LinkSession::LogText(const std::string& text) { m_Host.AppendToCommsLog(text); }
+
+void LinkSession::LogStringId(uint32_t id) { LogText(" " + platform::LoadResString(id) + "\r\n"); }
+
+void LinkSession::LogListFailure(const std::string& text) {
+    const std::string reason = text.empty() ? platform::LoadResString(kIdsListFailureUnknown) : text;
+    m_ListFailed = true;
+    LogText(platform::StrPrintf(" %s %s.\r\n", platform::LoadResString(kIdsListFailure).c_str(), reason.c_str()));
+}
+
+void LinkSession::PrepareLinkForCommand() {
+    if (IsVirtualLinkPort()) platform::SleepMs(kVirtualPortSettleMs);
+    m_LineBuffer.clear();
+    m_LineOverflow = false;
+    m_Serial.Purge();
+}
+
+bool LinkSession::SendCommand(const std::string& line, bool armReplyTimer) {
+    if (!IsSendableCommandLine(line)) {
+        LogStringId(kIdsCommandRefused);
+        return false;
+    }
+    auto& clock = platform::GetClock();
+    PrepareLinkForCommand();
+    const bool isPing = line.find("PING") != std::string::npos;
+    if (!isPing) {
+        clock.KillTimer(this, TimerPing);
+        m_PingArmed = false;
+    }
+    if (auto logged = LoggedCommandText(line)) LogText("<< " + *logged);
+
+    const std::string bytes = CommandBytes(line);
+    const int written = m_Serial.WritePaced(bytes.data(), static_cast<unsigned>(bytes.size()));
+    m_CurrentReply.clear();
+    m_ReplyExpected = armReplyTimer;
+    if (written == static_cast<int>(bytes.size())) {
+        if (armReplyTimer) clock.SetTimer(this, TimerReply, static_cast<uint32_t>(m_LinkTimeouts[TimeoutReply]));
+        return true;
+    }
+    OnLinkWriteFailed(false);
+    return false;
+}
+
+bool LinkSession::SendByte(char c) {
+    if (m_Serial.Write(&c, 1) == 1) return true;
+    OnLinkWriteFailed(true);
+    return false;
+}
+
+void LinkSession::OnLinkWriteFailed(bool rawByte) {
+    m_Host.OnLinkLost(rawByte);
+    LogText(platform::StrPrintf("%s\r\n%s\r\n", platform::LoadResString(kIdsSendFailed).c_str(),
+                                platform::LoadResString(kIdsLinkClosedForReconnect).c_str()));
+    ResetSession();
+    SetStatusText(platform::LoadResString(kIdsNotConnected));
+    CloseLink(true);
+    ScheduleReconnect();
+}
+
+bool LinkSession::Ping(bool armReplyTimer) {
+    const char* line = m_Settings.port > PortPX1Base ? "$KSC,,PING\r\n" : "$V2,PING\r\n";
+    return SendCommand(line, armReplyTimer);
+}
+
+bool LinkSession::QueueCommand(const std::string& line) {
+    if (m_Host.IsDownloadRunning()) {
+        platform::GetClock().KillTimer(this, TimerSendDelay);
+        return false;
+    }
+    if (line == m_PendingCommand) return false;
+    m_PendingCommand = line;
+    RestartSendDelay();
+    return true;
+}
+
+void LinkSession::RestartSendDelay() {
+    platform::GetClock().SetTimer(this, TimerSendDelay, static_cast<uint32_t>(m_LinkTimeouts[TimeoutSendDelay]));
+}
+
+void LinkSession::SendPendingCommand() {
+    if (!m_PendingCommand.empty()) SendCommand(m_PendingCommand, true);
+}
+
+void LinkSession::QueueTimerLine(const std::string& line) { m_TimerQueue.push_back(line); }
+void LinkSession::ClearTimerQueue() { m_TimerQueue.clear(); }
+
+void LinkSession::SendNextTimerLine() {
+    if (m_TimerQueue.empty()) return;
+    const std::string line = m_TimerQueue.front();
+    m_TimerQueue.pop_front();
+    SendCommand(line, false);
+}
+
+void LinkSession::QueueTransmitterLine(const std::string& line) { m_TransmitterQueue.push_back(line); }
+void LinkSession::ClearTransmitterQueue() { m_TransmitterQueue.clear(); }
+
+void LinkSession::SendNextTransmitterLine() {
+    if (m_TransmitterQueue.empty()) return;
+    const std::string line = m_TransmitterQueue.front();
+    m_TransmitterQueue.pop_front();
+    SendCommand(line, false);
+}
+
+void LinkSession::StartPingTimer() {
+    m_PingArmed = true;
+    m_ReplyExpected = false;
+    platform::GetClock().SetTimer(this, TimerPing, static_cast<uint32_t>(m_LinkTimeouts[TimeoutPing]));
+}
+
+void LinkSession::KillPingTimer() { platform::GetClock().KillTimer(this, TimerPing); }
+
+void LinkSession::KillReplyAndPingTimers() {
+    platform::GetClock().KillTimer(this, TimerReply);
+    KillPingTimer();
+}
+
+void LinkSession::ResumePolling() {
+    if (m_SessionEstablished) {
+        if ((!m_Blocks || m_Blocks->IsLineMode()) && !IsBusy()) StartPingTimer();
+        return;
+    }
+    const DeviceFamily* family = m_Families.ForKind(m_DeviceKind);
+    if (family && family->Traits(m_DeviceKind).pollsOutsideSession && !family->IsBusy(m_DeviceKind))
+        StartPingTimer();
+}
+
+bool LinkSession::IsEchoedReply(const std::string& line) const {
+    for (const std::string& quiet : m_QuietReplyList)
+        if (line.find(quiet) != std::string::npos) return false;
+    return true;
+}
+
+void LinkSession::SendResetLine() { SendCommand(GuardedLine("RST"), false); }
+
+}  // namespace recorder

@@ -1,0 +1,113 @@
+// Link session: received bytes to lines and blocks, and the dispatch of
+// each line to the device families.
+#include <algorithm>
+#include <vector>
+
+#include "platform/Format.h"
+#include "platform/StringTable.h"
+#include "recorder/app/LinkSession.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "recorder/app/ReplyLineAssembler.h"
+#include "recorder/dialect/CommandLineRules.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr int kIdsLineDropped = 39102;
+constexpr int kIdsBlockDataDropped = 39103;
+
+// The most one notification reads; what is left is notified again.
+constexpr long kMaxLineChunk = 65536;
+// Two block buffers of 256 pages of 528 bytes; one notification fills at
+// most one of them.
+constexpr long kBlockBufferBytes = 256 * 528;
+
+constexpr const char* kBusyLine = "$V2,MSG,BUSY";
+
+}  // namespace
+
+void LinkSession::OnSerialNotify(unsigned msg, int channel, long bytes) {
+    if (m_ShutDown || !IsLinkOpen()) return;
+    if (msg == WM_SERIAL_RXCHAR) OnLinkData(channel, bytes);
+}
+
+long LinkSession::OnLinkData(int channel, long count) {
+    DeviceFamily* family = m_Families.ForKind(m_DeviceKind);
+    if ((channel & 0xFF) == 2) {
+        std::vector<char> data(static_cast<size_t>(std::clamp(count, 0L, kBlockBufferBytes)));
+        const int n = data.empty() ? 0 : m_Serial.ReadChannel(2, data.data(), static_cast<unsigned>(data.size()));
+        if (family && n > 0) family->OnChannelData(m_DeviceKind, 2, data.data(), static_cast<size_t>(n));
+        return 1;
+    }
+    if (count <= 0) return 0;
+
+    if (!m_Blocks || m_Blocks->IsLineMode()) {
+        std::vector<char> data(static_cast<size_t>(std::min(count, kMaxLineChunk)));
+        const int n = m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
+        if (n <= 0) return 1;
+        if (family) family->OnLineBytes(m_DeviceKind, data.data(), static_cast<size_t>(n));
+        const size_t dropped = ReplyLineAssembler::Append(m_LineBuffer, m_LineOverflow, data.data(), static_cast<size_t>(n));
+        if (dropped > 0)
+            LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsLineDropped, "%u", "%u").c_str(),
+                                              static_cast<unsigned>(dropped)) + "\r\n");
+        bool recognised = false;
+        std::string line;
+        while (ReplyLineAssembler::TakeLine(m_LineBuffer, line)) recognised |= DispatchReply(line);
+        if (!recognised && !m_SessionEstablished && m_Families.Traits(m_DeviceKind).sendsContinueByte && IsLinkOpen())
+            SendByte('c');
+        return 1;
+    }
+
+    // Block mode: the bytes belong to a transfer, or to nobody.
+    std::vector<char> data(static_cast<size_t>(std::min(count, kBlockBufferBytes)));
+    const int n = m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
+    if (n <= 0) return 1;
+    if (!m_Blocks->OnBlockBytes(reinterpret_cast<const uint8_t*>(data.data()), static_cast<size_t>(n)))
+        LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsBlockDataDropped, "%u", "%u").c_str(),
+                                          static_cast<unsigned>(n)) + "\r\n");
+    return 1;
+}
+
+bool LinkSession::DispatchReply(const std::string& line) {
+    KillReplyAndPingTimers();
+
+    m_CurrentReply = line;
+    if (IsEchoedReply(line) && !m_ReplyEchoSuppressed) LogText(">> " + MaskSecrets(line) + "\r\n");
+
+    bool result = true;
+    DeviceFamily* current = m_Families.ForKind(m_DeviceKind);
+    DeviceFamily* owner = nullptr;
+    const FamilyRoute* route = nullptr;
+    if (current && current->Traits(m_DeviceKind).takesEveryLine) {
+        result = current->OnLine(m_DeviceKind, line) != 0;
+        if (!result) StartPingTimer();
+    } else if (m_Families.FindRoute(line, owner, route)) {
+        owner->OnRoute(route->route, route->arg, line);
+    } else {
+        result = RouteUnmatchedReply(line);
+    }
+
+    if (!m_CurrentReply.empty()) ResumePolling();
+    m_CurrentReply.clear();
+    return result;
+}
+
+bool LinkSession::RouteUnmatchedReply(const std::string& line) {
+    if (DeviceFamily* family = m_Families.ForKind(m_DeviceKind)) {
+        const KindTraits traits = family->Traits(m_DeviceKind);
+        if (traits.takesUnmatchedLines) {
+            if (traits.busyLineStopsRecording && line.find(kBusyLine) != std::string::npos && m_BusyLineHandler)
+                m_BusyLineHandler();
+            const int taken = family->OnLine(m_DeviceKind, line);
+            if (taken == 0) StartPingTimer();
+            return taken != 0;
+        }
+    }
+    for (const auto& family : m_Families.All())
+        if (family->Recognise(line)) return true;
+    StartPingTimer();
+    return false;
+}
+
+}  // namespace recorder

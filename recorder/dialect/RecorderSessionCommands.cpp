@@ -1,0 +1,76 @@
+// Recorder session: record on and off, the LED mode, and the replies of
+// the recorder's own dialogs (PIN and password, timer mode, memory check
+// and format, test mode).
+#include "common/TextHelpers.h"
+#include "common/UserRights.h"
+#include "recorder/dialect/RecorderCommandTable.h"
+#include "recorder/dialect/RecorderSession.h"
+
+namespace recorder {
+
+namespace {
+constexpr uint32_t kIdsRecordOn = 37798, kIdsRecordOff = 37799, kIdsRecordOffIdle = 37800,
+                   kIdsRecorderStopped = 37818, kIdsLedMode = 37882, kIdsRecording = 37913, kIdsLedSet = 37920;
+}  // namespace
+
+void RecorderSession::OnRecordOn() {
+    m_Link.KillPingTimer();
+    m_Link.LogStringId(kIdsRecordOn);
+    m_Link.SendCommand(kRecordOnLine, true);
+}
+
+void RecorderSession::OnRecordOff() {
+    m_Link.LogStringId(m_Recording ? kIdsRecordOff : kIdsRecordOffIdle);
+    m_Link.SendCommand(kRecordOffLine, false);
+}
+
+void RecorderSession::OnRecordReply(bool on) {
+    if (on && m_Link.CurrentReply().find("ON") != std::string::npos) {
+        m_Link.LogStringId(kIdsRecording);
+        m_Recording = true;
+    } else {
+        m_Recording = false;
+        m_Host.FocusRecordingList();
+    }
+    m_Link.UpdateControls();
+}
+
+void RecorderSession::OnRecordOffReply() {
+    m_Link.LogStringId(kIdsRecorderStopped);
+    m_Recording = false;
+    m_Link.UpdateControls();
+}
+
+void RecorderSession::OnBusyReply() {
+    m_Link.LogStringId(m_Recording ? kIdsRecordOff : kIdsRecordOffIdle);
+    m_Link.SendCommand(kRecordOffLine, false);
+    m_Recording = false;
+    m_Link.RequestLinkSpeed(IsV2Plus());
+    m_Link.UpdateControls();
+}
+
+void RecorderSession::OnLedMode(int mode) {
+    if (mode < 1 || mode > 3 || !m_Link.IsActionAllowed(RightsLedMode)) return;
+    m_Link.LogStringId(kIdsLedMode);
+    m_Link.SendCommand(kLedModeLines[mode - 1], false);
+}
+
+void RecorderSession::OnLedReply() {
+    m_Link.LogStringId(kIdsLedSet);
+    int mode = 0;
+    // Only the three modes the menu offers are shown; anything else leaves the checks.
+    if (!ParseInt(mode, GetField(m_Link.CurrentReply(), 3)) || mode < 1 || mode > 3) return;
+    m_Host.ShowLedMode(mode);
+}
+
+void RecorderSession::OnPasswordChallenge() {}
+void RecorderSession::OnPasswordReply(bool /*accepted*/) {}
+void RecorderSession::OnTimerModeOn() {}
+void RecorderSession::OnTimerModeOff() {}
+void RecorderSession::OnTimerProgramReply(int /*step*/) {}
+void RecorderSession::OnCheckReply() {}
+void RecorderSession::OnFormatReply() {}
+void RecorderSession::OnBadBlockReply(int /*part*/) {}
+void RecorderSession::OnTestModeReply(bool /*accepted*/) {}
+
+}  // namespace recorder

@@ -1,0 +1,252 @@
+// Recorder session: the identification chain. Each reply handler sends the
+// next query: PONG, (speed change), VER, LST, TYP, FLASH, FREE, TIME, then
+// HOLD polling or the VOX query.
+#include <cctype>
+#include <cinttypes>
+#include <ctime>
+
+#include "common/DateTime.h"
+#include "common/TextHelpers.h"
+#include "language/ids.h"
+#include "platform/Format.h"
+#include "platform/LocalTime.h"
+#include "platform/Prompt.h"
+#include "platform/StringTable.h"
+#include "recorder/app/LinkTimeouts.h"
+#include "recorder/app/MainWindowTimers.h"
+#include "recorder/dialect/RecorderIdentity.h"
+#include "recorder/dialect/RecorderSession.h"
+#include "recorder/transfer/ReceiveMode.h"
+
+namespace recorder {
+
+namespace {
+
+int32_t FieldNumber(const std::string& line, int16_t index) {
+    int32_t value = 0;
+    return ParseLong(value, GetField(line, index)) ? value : 0;
+}
+
+}  // namespace
+
+void RecorderSession::OnKindShown(int kind) {
+    if (kind != DeviceV2U) SetV2UMode(false, 0);
+}
+
+void RecorderSession::SetV2UMode(bool isV2U, int16_t subType) {
+    m_Host.SetV2UMenus(isV2U);
+    if (isV2U) m_Link.SetDeviceKind(DeviceV2U);
+    m_V2USubType = subType;
+}
+
+void RecorderSession::OnPong() {
+    const std::string reply = m_Link.CurrentReply();
+    const std::string typeText = GetField(reply, 4);
+    const auto identify = [&](int kind) {
+        m_Link.SetDeviceKind(kind);
+        if (const uint32_t logged = m_Link.Families().Traits(kind).identifiedLogId) m_Link.LogStringId(logged);
+        if (kind == DeviceV2U) {
+            int32_t sub = 0;
+            ParseLong(sub, GetField(reply, 5));
+            SetV2UMode(true, static_cast<int16_t>(sub));
+        }
+        m_Link.ShowIntegrationsEntry(m_Link.DeviceKind());
+    };
+    if (m_RecorderIdentified) {
+        // A PONG answering a ping during the session: a V2+ and a V3+ keep
+        // the kind they were identified as.
+        const int kind = DeviceKindFromTypeText(typeText);
+        if (!typeText.empty() && kind != DeviceNone && kind != m_Link.DeviceKind() && kind != DeviceV2Plus &&
+            kind != DeviceV3Plus)
+            identify(kind);
+        if (!m_ChainComplete) m_Link.RestartSendDelay();
+        return;
+    }
+    // A PONG that arrives while the first one is handled (a notice is open)
+    // is ignored.
+    if (m_HandlingFirstPong) return;
+    m_HandlingFirstPong = true;
+    identify(DeviceKindFromTypeText(typeText));
+
+    const std::string field3 = GetField(reply, 3);
+    if (!field3.empty() && FieldNumber(reply, 3) == 0) {
+        m_Link.LogStringId(37902);
+        platform::ShowMessage(platform::LoadResString(130), platform::LoadResString(37903),
+                              platform::MB_ICONEXCLAMATION);
+    }
+    if (FieldNumber(reply, 2) > 0) {
+        m_Link.LogStringId(37905);
+        platform::ShowMessage(platform::LoadResString(37905), platform::LoadResString(ids::IDS_APP_NAME),
+                              platform::MB_ICONINFORMATION);
+        m_TestMode = true;
+    } else {
+        m_TestMode = false;
+    }
+    m_HandlingFirstPong = false;
+    BeginSession();
+}
+
+void RecorderSession::BeginSession() {
+    m_Link.LogStringId(37924);
+    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Link.SetSessionEstablished(true);
+    m_RecorderIdentified = true;
+    m_ClockCheckDue = true;
+    m_VoxQueryPending = true;
+    m_Recording = false;
+    m_RecorderLocked = false;
+    m_ChainComplete = false;
+    m_Link.UpdateControls();
+
+    if (!m_Link.Settings().commsOverride && m_Link.RequestLinkSpeed(IsV2Plus()) == 1) return;
+
+    int baud = 0;
+    m_Link.Link().GetBaud(&baud);
+    m_Link.LogText(platform::StrPrintf(" %s %" PRId32 " bps\r\n", platform::LoadResString(37922).c_str(),
+                                       static_cast<int32_t>(baud)));
+    if (m_Link.QueueCommand("$V2,VER\r\n")) m_Link.LogStringId(37923);
+}
+
+void RecorderSession::OnVersionReply() {
+    m_Link.LogStringId(37933);
+    const std::string& reply = m_Link.CurrentReply();
+    m_FirmwareText = reply.size() > 12 ? reply.substr(12) : std::string();
+    m_Host.SetExtendedFirmware(IsExtendedFirmware(m_FirmwareText));
+    m_Link.QueueCommand("$V2,LST\r\n");
+}
+
+void RecorderSession::RequestType() {
+    if (m_Link.QueueCommand("$V2,TYP\r\n")) m_Link.LogStringId(37793);
+}
+
+void RecorderSession::RequestFlash() {
+    if (m_Link.QueueCommand("$V2,FLASH\r\n")) m_Link.LogStringId(37991);
+}
+
+void RecorderSession::RequestFree() {
+    if (m_Link.QueueCommand("$V2,FREE\r\n")) {
+        m_Link.LogStringId(37794);
+        m_Link.SetTimeout(TimeoutReply, m_Link.Timeout(TimeoutReply) + 2000);
+    }
+}
+
+void RecorderSession::RequestTime() {
+    if (m_Link.QueueCommand("$V2,TIME\r\n")) m_Link.LogStringId(37795);
+}
+
+void RecorderSession::OnTypeReply() {
+    m_Link.LogStringId(37911);
+    const std::string prefix = "$V2,ACK,TYP,";
+    const std::string& reply = m_Link.CurrentReply();
+    const std::string rest = reply.rfind(prefix, 0) == 0 ? reply.substr(prefix.size()) : std::string();
+    m_RecorderFormat = Format{};
+    if (m_Link.DeviceKind() == DeviceV2U) {
+        m_RecorderFormat.profileName = GetField(rest, 0);
+    } else {
+        m_RecorderFormat.sampleRate = FieldNumber(rest, 0);
+        m_RecorderFormat.bits = FieldNumber(rest, 1);
+        m_RecorderFormat.channels = FieldNumber(rest, 2);
+        m_RecorderFormat.gain = FieldNumber(rest, 4);
+    }
+    RequestFlash();
+}
+
+void RecorderSession::OnFlashReply() {
+    const FlashMemory memory = ParseFlashReply(m_Link.CurrentReply());
+    m_TotalEraseBlocks = memory.eraseBlocks;
+    m_MemoryText.clear();
+    if (memory.counted) {
+        m_MemoryText = platform::StrPrintf(
+            "%s:\r\n\r\n       %s:  %X\r\n       %s:    %X\r\n\r\n %s: %u MB", platform::LoadResString(37936).c_str(),
+            platform::LoadResString(37937).c_str(), memory.makerCode, platform::LoadResString(37938).c_str(),
+            memory.deviceCode, platform::LoadResString(37939).c_str(), memory.totalMB);
+    }
+    RequestFree();
+}
+
+void RecorderSession::OnFreeReply() {
+    const int32_t reply = m_Link.Timeout(TimeoutReply) - 2000;
+    m_Link.SetTimeout(TimeoutReply, std::max(reply, m_Link.DefaultTimeout(TimeoutReply)));
+    m_Link.LogStringId(37912);
+    const std::string& line = m_Link.CurrentReply();
+    m_FreePages = FieldNumber(line, 3);
+    if (m_MemoryText.empty()) {
+        int64_t total = 0;
+        int32_t pages = 0;
+        if (ParseLong(pages, GetField(line, 4))) total = pages;
+        m_MemoryText = platform::StrPrintf("%s:\r\n\r\n%s: %s", platform::LoadResString(37936).c_str(),
+                                           platform::LoadResString(37939).c_str(), FormatPagesAsMB(total).c_str());
+    }
+    RequestTime();
+}
+
+void RecorderSession::OnTimeReply() {
+    const std::string& line = m_Link.CurrentReply();
+    const std::string date = GetField(line, 3);
+    const std::string time = GetField(line, 4);
+    DateTime day, clock;
+    const bool clockRead = ParseDateYMD(date, day) && ParseTimeHMS(time, clock);
+    if (m_ClockCheckDue && m_Link.Settings().ignoreRtc == 0) {
+        m_ClockCheckDue = false;
+        // Both clocks are local calendar times: compare them as such.
+        const std::tm now = platform::LocalTimeNow();
+        const int64_t computer =
+            DateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec).ToSeconds();
+        const int64_t device =
+            clockRead ? DateTime(day.Year(), day.Month(), day.Day(), clock.Hour(), clock.Minute(), clock.Second())
+                            .ToSeconds()
+                      : -1;
+        if (!clockRead || IsClockOff(device, computer)) {
+            m_Link.LogStringId(37930);
+            m_Host.ShowClockWarning();
+        }
+    }
+    m_ChainComplete = true;
+    m_Link.ClearPendingCommand();
+    if (m_Link.Families().Traits(m_Link.DeviceKind()).holdsAfterIdentification && !m_Download.Interrupted().set) {
+        m_Link.SendCommand("$V2,HOLD,ON\r\n", false);
+        platform::GetClock().SetTimer(this, TimerHoldPoll, static_cast<uint32_t>(ReplyTimeout(TimeoutHoldPoll)));
+    } else if (m_VoxQueryPending) {
+        SendVoxQuery();
+    }
+    m_Link.UpdateControls();
+}
+
+void RecorderSession::SendVoxQuery() {
+    m_VoxSupported = false;
+    m_Link.SendCommand("$V2,VOX\r\n", false);
+    platform::GetClock().SetTimer(this, TimerVox, static_cast<uint32_t>(ReplyTimeout(TimeoutVox)));
+}
+
+void RecorderSession::OnVoxReply() {
+    platform::GetClock().KillTimer(this, TimerVox);
+    m_VoxSupported = true;
+    m_VoxQueryPending = false;
+    std::string state = GetField(m_Link.CurrentReply(), 3);
+    for (char& c : state) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m_Host.ShowVoxState(state == "ON");
+    m_Link.UpdateControls();
+    m_Download.CheckInterruptedDownload();
+}
+
+void RecorderSession::OnVoxRefused() {
+    platform::GetClock().KillTimer(this, TimerVox);
+    m_VoxSupported = false;
+    m_VoxQueryPending = false;
+    m_Link.LogStringId(38022);
+    m_Download.CheckInterruptedDownload();
+    m_Link.ResumePolling();
+}
+
+void RecorderSession::OnHoldReply(bool acknowledged) {
+    auto& clock = platform::GetClock();
+    clock.KillTimer(this, TimerHoldPoll);
+    if (acknowledged) {
+        clock.SetTimer(this, TimerHoldPoll, static_cast<uint32_t>(ReplyTimeout(TimeoutHoldPoll) / 4));
+        return;
+    }
+    // The hold has ended: the identification chain still owes the VOX query.
+    if (m_VoxQueryPending) SendVoxQuery();
+}
+
+}  // namespace recorder

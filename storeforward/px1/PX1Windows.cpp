@@ -1,0 +1,105 @@
+#include "storeforward/px1/PX1Windows.h"
+
+#include "language/ids.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "recorder/app/DeviceKind.h"
+#include "recorder/app/LinkSession.h"
+
+namespace storeforward {
+
+namespace {
+constexpr int kIntegrationsEntry = 32841, kOfflineCommand = 32849;
+constexpr uint32_t kIdsNotConnected = 37762, kIdsPX1Connected = 38132, kIdsWorkingOffline = 38137;
+constexpr const char* kPX1Talker = "$KSA,";
+}  // namespace
+
+PX1Windows::PX1Windows(recorder::FamilyContext& context) : m_Link(context.link) {
+    if (context.parent) m_Dlg = CreatePendingDialog<CPX1Dlg>(context.parent, platform::ResString(ids::IDS_APP_NAME));
+}
+
+PX1Windows::~PX1Windows() { DestroyPendingDialog(m_Dlg); }
+
+bool PX1Windows::Serves(int deviceKind) const { return deviceKind == DevicePX1; }
+
+recorder::KindTraits PX1Windows::Traits(int) const {
+    recorder::KindTraits t;
+    t.integrationsCommand = kIntegrationsEntry;
+    t.entryOutsideSession = true;
+    t.takesEveryLine = true;
+    t.sendsContinueByte = false;
+    t.pollsOutsideSession = true;
+    return t;
+}
+
+int PX1Windows::OnLine(int, const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t\r\n\v\f");
+    if (start == std::string::npos) {
+        m_Link.ResumePolling();
+        return 1;
+    }
+    // The PX1 dialog parses its replies once it is built.
+    return 0;
+}
+
+bool PX1Windows::Recognise(const std::string& line) {
+    if (line.find(kPX1Talker) == std::string::npos) return false;
+    m_Link.SetDeviceKind(DevicePX1);
+    m_Link.ShowIntegrationsEntry(DevicePX1);
+    m_Link.SetStatusText(platform::LoadResString(kIdsPX1Connected));
+    m_Link.UpdateControls();
+    if (m_Dlg) {
+        m_Dlg->SetMode(1);
+        m_Dlg->ReadDevice();
+    }
+    return true;
+}
+
+// The PX1 dialog's command queue is empty until it is built.
+bool PX1Windows::IsBusy(int) const { return false; }
+
+void PX1Windows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
+    recorder::AddIntegrationsEntryState(in, DevicePX1, Traits(DevicePX1), out);
+    out[kOfflineCommand] = !in.sessionEstablished && in.deviceKind != DevicePX1;
+}
+
+const std::vector<int>& PX1Windows::MenuCommands() const {
+    static const std::vector<int> commands = {kIntegrationsEntry, kOfflineCommand};
+    return commands;
+}
+
+bool PX1Windows::OnMenuCommand(int command) {
+    if (command == kOfflineCommand) {
+        WorkOffline();
+        return true;
+    }
+    if (command != kIntegrationsEntry) return false;
+    if (m_Dlg) {
+        m_Dlg->SetMode(1);
+        m_Dlg->ReadDevice();
+    }
+    return true;
+}
+
+void PX1Windows::WorkOffline() {
+    if (m_Dlg) m_Dlg->SetMode(0);
+    m_Link.ResetSession();
+    m_Link.SetStatusText(platform::LoadResString(kIdsNotConnected));
+    m_Link.LogStringId(kIdsWorkingOffline);
+    m_Link.GoOffline();
+    if (m_Dlg) m_Dlg->ReadDevice();
+}
+
+void PX1Windows::CloseWindows() {
+    if (m_Dlg && m_Dlg->GetMode() == 1) m_Dlg->Close();
+}
+
+}  // namespace storeforward
+
+namespace recorder {
+void RegisterPX1Family(FamilyRegistry& registry) {
+    registry.Register({"px1", [](FamilyContext& context) -> std::unique_ptr<DeviceFamily> {
+                           return std::make_unique<storeforward::PX1Windows>(context);
+                       }});
+}
+}  // namespace recorder
