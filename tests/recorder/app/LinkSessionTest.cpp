@@ -1,0 +1,190 @@
+// The link session's dispatch asks the families: a family whose kind takes
+// every line sees it first, then the reply tables in registry order, then
+// the current kind's family, then every family's recognition, and polling
+// and the 'c' byte follow the current kind's traits.
+#include "recorder/app/LinkSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/VirtualClock.h"
+#include "recorder/app/MainWindowTimers.h"
+
+namespace {
+
+using namespace recorder;
+
+class RecordingHost : public LinkSessionHost {
+public:
+    void AppendToCommsLog(const std::string& text) override { log += text; }
+    void SetStatusText(const std::string& text) override { status = text; }
+    void UpdateControls() override {}
+    bool IsBusy() override { return busy; }
+    bool IsDownloadRunning() override { return false; }
+    void OnSessionReset() override { ++resets; }
+    void ShowIntegrationsEntry(int) override {}
+    void OnUnitIdentified() override {}
+    void OnLinkLost(bool) override {}
+
+    std::string log, status;
+    bool busy = false;
+    int resets = 0;
+};
+
+// A family that writes down what reached it.
+class Probe : public DeviceFamily {
+public:
+    Probe(std::string name, int kind, KindTraits traits, std::vector<FamilyRoute> routes = {})
+        : m_name(std::move(name)), m_kind(kind), m_traits(traits), m_routes(std::move(routes)) {}
+
+    std::string_view Name() const override { return m_name; }
+    bool Serves(int kind) const override { return kind == m_kind; }
+    KindTraits Traits(int) const override { return m_traits; }
+    const std::vector<FamilyRoute>& Routes() const override { return m_routes; }
+    void OnRoute(int route, int arg, const std::string& line) override {
+        seen.push_back("route " + std::to_string(route) + "/" + std::to_string(arg) + " " + line);
+    }
+    int OnLine(int, const std::string& line) override {
+        seen.push_back("line " + line);
+        return takes;
+    }
+    bool Recognise(const std::string& line) override {
+        if (recognises.empty() || line.find(recognises) == std::string::npos) return false;
+        seen.push_back("recognised " + line);
+        return true;
+    }
+    bool IsBusy(int) const override { return busy; }
+
+    std::vector<std::string> seen;
+    int takes = 0;
+    std::string recognises;
+    bool busy = false;
+
+private:
+    std::string m_name;
+    int m_kind;
+    KindTraits m_traits;
+    std::vector<FamilyRoute> m_routes;
+};
+
+class LinkSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetClock(&clock); }
+    void TearDown() override {
+        link.reset();
+        platform::SetClock(nullptr);
+    }
+    Probe& Add(std::string name, int kind, KindTraits traits, std::vector<FamilyRoute> routes = {}) {
+        auto family = std::make_unique<Probe>(std::move(name), kind, traits, std::move(routes));
+        Probe& ref = *family;
+        link->Families().Add(std::move(family));
+        return ref;
+    }
+
+    platform::VirtualClock clock;
+    RecordingHost host;
+    std::unique_ptr<LinkSession> link = std::make_unique<LinkSession>(host);
+};
+
+TEST_F(LinkSessionTest, ReplyTablesAreTriedInRegistryOrderAndTheFirstRowWins) {
+    Probe& first = Add("first", 1, {}, {{"$V2,ACK,", 1, 10}, {"$V2,ACK,LST", 2, 20}});
+    Probe& second = Add("second", 2, {}, {{"$V2,ACK,LST", 3, 30}, {"$T2,ACK,TX,", 4, 40}});
+    EXPECT_TRUE(link->DispatchReply("$V2,ACK,LST,V3-1,4"));
+    EXPECT_TRUE(link->DispatchReply("junk $T2,ACK,TX,5"));
+    EXPECT_EQ(first.seen, (std::vector<std::string>{"route 1/10 $V2,ACK,LST,V3-1,4"}));
+    EXPECT_EQ(second.seen, (std::vector<std::string>{"route 4/40 junk $T2,ACK,TX,5"}));
+}
+
+TEST_F(LinkSessionTest, AFamilyThatTakesEveryLineSeesItBeforeTheTables) {
+    Probe& recorder = Add("recorder", DeviceNone, {}, {{"$V2,PONG", 0, 0}});
+    KindTraits every;
+    every.takesEveryLine = true;
+    Probe& unit = Add("unit", DeviceSnF, every);
+    link->SetDeviceKind(DeviceSnF);
+
+    unit.takes = 1;
+    EXPECT_TRUE(link->DispatchReply("$V2,PONG,0,1,V3+"));
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerPing));
+    unit.takes = 0;
+    EXPECT_FALSE(link->DispatchReply("$KSA,,X"));
+    // A line the family did not take re-arms the ping.
+    EXPECT_TRUE(clock.IsTimerSet(link.get(), TimerPing));
+    EXPECT_TRUE(recorder.seen.empty());
+    EXPECT_EQ(unit.seen, (std::vector<std::string>{"line $V2,PONG,0,1,V3+", "line $KSA,,X"}));
+}
+
+TEST_F(LinkSessionTest, UnmatchedLinesGoToTheCurrentKindThenToRecognition) {
+    KindTraits unmatched;
+    unmatched.takesUnmatchedLines = true;
+    unmatched.busyLineStopsRecording = true;
+    Probe& q = Add("q", DeviceQ1, unmatched);
+    Probe& px1 = Add("px1", DevicePX1, {});
+    px1.recognises = "$KSA,";
+    int busyLines = 0;
+    link->SetBusyLineHandler([&] { ++busyLines; });
+
+    link->SetDeviceKind(DeviceQ1);
+    q.takes = 1;
+    EXPECT_TRUE(link->DispatchReply("$KQA,,VER,1.2"));
+    EXPECT_EQ(busyLines, 0);
+    q.takes = 0;
+    EXPECT_FALSE(link->DispatchReply("$V2,MSG,BUSY"));
+    EXPECT_EQ(busyLines, 1);
+    EXPECT_TRUE(px1.seen.empty());
+
+    // A recorder kind takes no unmatched line: recognition gets it.
+    link->SetDeviceKind(DeviceV3Plus);
+    EXPECT_TRUE(link->DispatchReply("$KSA,,PONG,PX1"));
+    EXPECT_FALSE(link->DispatchReply("$XYZ"));
+    EXPECT_EQ(px1.seen, (std::vector<std::string>{"recognised $KSA,,PONG,PX1"}));
+    EXPECT_EQ(q.seen.size(), 2u);
+}
+
+TEST_F(LinkSessionTest, PollingOutsideASessionFollowsTheKindsTraitsAndBusyFlag) {
+    KindTraits polls;
+    polls.pollsOutsideSession = true;
+    Probe& unit = Add("unit", DevicePX1, polls);
+    Add("other", DeviceV3C, {});
+
+    link->SetDeviceKind(DeviceV3C);
+    link->ResumePolling();
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerPing));
+
+    link->SetDeviceKind(DevicePX1);
+    unit.busy = true;
+    link->ResumePolling();
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerPing));
+    unit.busy = false;
+    link->ResumePolling();
+    EXPECT_TRUE(clock.IsTimerSet(link.get(), TimerPing));
+
+    // In a session the window's busy flag decides.
+    link->KillPingTimer();
+    link->SetSessionEstablished(true);
+    host.busy = true;
+    link->ResumePolling();
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerPing));
+    host.busy = false;
+    link->ResumePolling();
+    EXPECT_TRUE(clock.IsTimerSet(link.get(), TimerPing));
+}
+
+TEST_F(LinkSessionTest, ResetForgetsTheKindThePendingLineAndTellsEveryFamily) {
+    Probe& unit = Add("unit", DeviceQ1, {});
+    link->SetDeviceKind(DeviceQ1);
+    link->SetSessionEstablished(true);
+    EXPECT_TRUE(link->QueueCommand("$V2,LST\r\n"));
+    EXPECT_FALSE(link->QueueCommand("$V2,LST\r\n"));
+    link->ResetSession();
+    EXPECT_EQ(link->DeviceKind(), DeviceNone);
+    EXPECT_FALSE(link->SessionEstablished());
+    EXPECT_TRUE(link->PendingCommand().empty());
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerSendDelay));
+    EXPECT_EQ(host.resets, 1);
+    EXPECT_TRUE(unit.seen.empty());
+}
+
+}  // namespace
