@@ -209,8 +209,7 @@ void LinkSession::CloseLink(bool afterFailure) {
     platform::SleepMs(kCloseSettleMs);
     m_Serial.Purge();
     m_Serial.Close(afterFailure ? 1 : 0);
-    m_LineBuffer.clear();
-    m_LineOverflow = false;
+    m_Lines.Clear();
 }
 
 bool LinkSession::IsLinkOpen() const { return m_Serial.IsOpen() != 0; }

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/FamilyRegistry.h"
+#include "recorder/app/ReplyLineAssembler.h"
 #include "recorder/app/SettingsKeyTable.h"
 
 namespace recorder {
@@ -132,7 +133,7 @@ public:
     // The line being handled (a handler may extend it, as the T2's READY does).
     const std::string& CurrentReply() const { return m_CurrentReply; }
     void SetCurrentReply(std::string line) { m_CurrentReply = std::move(line); }
-    const std::string& LineBuffer() const { return m_LineBuffer; }
+    const std::string& LineBuffer() const { return m_Lines.Buffer(); }
     int32_t Timeout(int which) const { return m_LinkTimeouts[which]; }
     void SetTimeout(int which, int32_t ms) { m_LinkTimeouts[which] = ms; }
     int32_t DefaultTimeout(int which) const { return m_DefaultLinkTimeouts[which]; }
@@ -190,9 +191,7 @@ private:
     bool m_SessionEstablished = false;
     std::string m_PendingCommand;
     std::string m_CurrentReply;
-    std::string m_LineBuffer;
-    // Set while the rest of an over-long received line is dropped.
-    bool m_LineOverflow = false;
+    ReplyLineAssembler m_Lines;
     bool m_ReplyExpected = false;
     bool m_PingArmed = false;
     bool m_ReplyEchoSuppressed = false;

@@ -38,8 +38,7 @@ void LinkSession::LogListFailure(const std::string& text) {
 
 void LinkSession::PrepareLinkForCommand() {
     if (IsVirtualLinkPort()) platform::SleepMs(kVirtualPortSettleMs);
-    m_LineBuffer.clear();
-    m_LineOverflow = false;
+    m_Lines.Clear();
     m_Serial.Purge();
 }
 

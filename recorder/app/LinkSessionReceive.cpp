@@ -7,7 +7,6 @@
 #include "platform/StringTable.h"
 #include "recorder/app/LinkSession.h"
 #include "recorder/app/MainWindowTimers.h"
-#include "recorder/app/ReplyLineAssembler.h"
 #include "recorder/dialect/CommandLineRules.h"
 
 namespace recorder {
@@ -47,13 +46,13 @@ long LinkSession::OnLinkData(int channel, long count) {
         const int n = m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
         if (n <= 0) return 1;
         if (family) family->OnLineBytes(m_DeviceKind, data.data(), static_cast<size_t>(n));
-        const size_t dropped = ReplyLineAssembler::Append(m_LineBuffer, m_LineOverflow, data.data(), static_cast<size_t>(n));
+        const size_t dropped = m_Lines.Append(data.data(), static_cast<size_t>(n));
         if (dropped > 0)
             LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsLineDropped, "%u", "%u").c_str(),
                                               static_cast<unsigned>(dropped)) + "\r\n");
         bool recognised = false;
         std::string line;
-        while (ReplyLineAssembler::TakeLine(m_LineBuffer, line)) recognised |= DispatchReply(line);
+        while (m_Lines.TakeLine(line)) recognised |= DispatchReply(line);
         if (!recognised && !m_SessionEstablished && m_Families.Traits(m_DeviceKind).sendsContinueByte && IsLinkOpen())
             SendByte('c');
         return 1;

@@ -21,31 +21,31 @@ size_t CharacterCount(const std::string& buffer, size_t from) {
 
 }  // namespace
 
-size_t ReplyLineAssembler::Append(std::string& buffer, bool& discarding, const char* data, size_t length,
-                                  size_t limit) {
+size_t ReplyLineAssembler::Append(const char* data, size_t length, size_t limit) {
+    std::string& buffer = m_buffer;
     size_t dropped = 0;
     size_t openStart = OpenLineStart(buffer);
     size_t open = CharacterCount(buffer, openStart);
-    bool skipBlanks = false;
     for (size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (discarding) {
+        if (m_discarding) {
             ++dropped;
             if (c == '\r') {
-                discarding = false;
-                skipBlanks = true;
+                m_discarding = false;
+                m_lineStart = true;
             }
             continue;
         }
         if (c == 0) continue;
-        if (skipBlanks) {
+        if (m_lineStart) {
             if (IsBlank(c)) continue;
-            skipBlanks = false;
+            m_lineStart = false;
         }
         if (c == '\r') {
             buffer.push_back('\r');
             openStart = buffer.size();
             open = 0;
+            m_lineStart = true;
             continue;
         }
         if (c < 0x80)
@@ -56,20 +56,25 @@ size_t ReplyLineAssembler::Append(std::string& buffer, bool& discarding, const c
             buffer.resize(openStart);
             dropped += open;
             open = 0;
-            discarding = true;
+            m_discarding = true;
         }
     }
     return dropped;
 }
 
-bool ReplyLineAssembler::TakeLine(std::string& buffer, std::string& line) {
-    const size_t cr = buffer.find('\r');
+bool ReplyLineAssembler::TakeLine(std::string& line) {
+    const size_t cr = m_buffer.find('\r');
     if (cr == std::string::npos) return false;
-    line.assign(buffer, 0, cr);
-    size_t next = cr + 1;
-    while (next < buffer.size() && IsBlank(static_cast<unsigned char>(buffer[next]))) ++next;
-    buffer.erase(0, next);
+    line.assign(m_buffer, 0, cr);
+    m_buffer.erase(0, cr + 1);
     return true;
+}
+
+void ReplyLineAssembler::Clear() {
+    m_buffer.clear();
+    m_discarding = false;
+    // A line feed still on its way belongs to the carriage return before
+    // the purge: it is dropped when it comes.
 }
 
 }  // namespace recorder

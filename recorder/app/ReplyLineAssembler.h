@@ -1,7 +1,8 @@
 #pragma once
 // Received bytes to reply lines: each byte is one 8-bit character, a line
 // ends at a carriage return, and white space that begins the next line (the
-// line feed after the carriage return) is dropped.
+// line feed after the carriage return) is dropped, also when it comes in
+// the next read.
 #include <cstddef>
 #include <string>
 
@@ -13,14 +14,26 @@ inline constexpr size_t kMaxReplyLineLength = 4096;
 
 class ReplyLineAssembler {
 public:
-    // Appends to buffer (UTF-8). NUL bytes are dropped. A line that grows
-    // past limit characters is dropped whole, and discarding stays set until
-    // its carriage return arrives. Returns the characters dropped so.
-    static size_t Append(std::string& buffer, bool& discarding, const char* data, size_t length,
-                         size_t limit = kMaxReplyLineLength);
-    // When buffer holds a carriage return: line = the text before it, buffer
-    // = the text after it without leading white space; true.
-    static bool TakeLine(std::string& buffer, std::string& line);
+    // Appends received bytes (kept as UTF-8). NUL bytes are dropped. A line
+    // that grows past limit characters is dropped whole, up to its carriage
+    // return. Returns the characters dropped so.
+    size_t Append(const char* data, size_t length, size_t limit = kMaxReplyLineLength);
+    // When a whole line is held: line = its text without the carriage
+    // return; true.
+    bool TakeLine(std::string& line);
+    // Forgets the text held (a purge of the link); blanks after a carriage
+    // return already read are still dropped.
+    void Clear();
+
+    const std::string& Buffer() const { return m_buffer; }
+    // True while the rest of an over-long line is dropped.
+    bool Discarding() const { return m_discarding; }
+
+private:
+    std::string m_buffer;
+    bool m_discarding = false;
+    // The last byte was a carriage return: blanks that follow are dropped.
+    bool m_lineStart = false;
 };
 
 }  // namespace recorder

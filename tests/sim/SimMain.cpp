@@ -28,6 +28,8 @@ void Usage() {
         "  --accept-any-pin       take any four-digit PIN response\n"
         "  --clock-offset S       recorder clock minus local time, seconds\n"
         "  --pacing               send at baud/10 bytes per second\n"
+        "  --crlf                 end replies with CR LF\n"
+        "  --split-crlf           end replies with CR LF, each LF sent with the next reply\n"
         "  --pull-timeout MS      transfer ends with TIMEOUT after MS without a pull (0: never)\n"
         "  --corrupt-once K       page K has bad check bytes the first time it is sent\n"
         "  --corrupt-always K     page K always has bad check bytes\n"
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
         } else if (a == "--accept-any-pin") config.acceptAnyPin = true;
         else if (a == "--clock-offset") config.clockOffsetSeconds = std::strtoll(value(), nullptr, 10);
         else if (a == "--pacing") config.pacing = true;
+        else if (a == "--crlf") config.crLf = true;
+        else if (a == "--split-crlf") config.crLf = config.lineFeedWithNextReply = true;
         else if (a == "--pull-timeout") config.pullTimeoutMs = count();
         else if (a == "--corrupt-once") faults.corruptPageOnce = count();
         else if (a == "--corrupt-always") faults.corruptPageAlways = count();

@@ -227,6 +227,25 @@ protected:
 const std::vector<std::string> kChain = {"$V2,VER",  "$V2,LST",  "$V2,TYP", "$V2,FLASH",
                                          "$V2,FREE", "$V2,TIME", "$V2,VOX"};
 
+// Replies ending in CR LF, also with the LF read apart from its CR, give
+// the same lines: the firmware text has no stray separator in front.
+TEST_F(IdentifyWindowTest, CrLfRepliesReadAsTheirLinesWhereverTheReadsSplitThem) {
+    for (bool apart : {false, true}) {
+        SCOPED_TRACE(apart);
+        sim::RecorderSimConfig config = FourRecordings();
+        config.crLf = true;
+        config.lineFeedWithNextReply = apart;
+        StartConfigured(config);
+        OpenAndIdentify();
+        EXPECT_EQ(wnd->Recorder().FirmwareText(), config.firmware);
+        EXPECT_EQ(wnd->Recorder().RecorderId(), config.recorderId);
+        EXPECT_EQ(List()->GetItemCount(), 4);
+        EXPECT_EQ(HostCommands(), kChain);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(IdentifyWindowTest, OpensPollsLogsAndIdentifiesAgainAfterTheRecorderCameBack) {
     StartConfigured(FourRecordings(), "Baud=2000000\n");
     Clock().Advance(3990, Pump);

@@ -11,16 +11,17 @@ namespace {
 using recorder::ReplyLineAssembler;
 
 struct Assembler {
-    std::string buffer;
-    bool discarding = false;
+    ReplyLineAssembler lines;
     size_t dropped = 0;
     std::vector<std::string> Feed(const std::string& chunk, size_t limit = recorder::kMaxReplyLineLength) {
-        dropped += ReplyLineAssembler::Append(buffer, discarding, chunk.data(), chunk.size(), limit);
-        std::vector<std::string> lines;
+        dropped += lines.Append(chunk.data(), chunk.size(), limit);
+        std::vector<std::string> out;
         std::string line;
-        while (ReplyLineAssembler::TakeLine(buffer, line)) lines.push_back(line);
-        return lines;
+        while (lines.TakeLine(line)) out.push_back(line);
+        return out;
     }
+    const std::string& buffer() const { return lines.Buffer(); }
+    bool discarding() const { return lines.Discarding(); }
 };
 
 using Lines = std::vector<std::string>;
@@ -29,13 +30,31 @@ TEST(ReplyLineAssemblerTest, CutsLinesAtCarriageReturns) {
     Assembler a;
     EXPECT_EQ(a.Feed("$V2,PO"), Lines{});
     EXPECT_EQ(a.Feed("NG\r\n"), Lines{"$V2,PONG"});
-    EXPECT_EQ(a.buffer, "");
+    EXPECT_EQ(a.buffer(), "");
     // The line feed and blanks that begin the next line are dropped.
     EXPECT_EQ(a.Feed("A\r\n \tB\r\nC"), (Lines{"A", "B"}));
-    EXPECT_EQ(a.buffer, "C");
+    EXPECT_EQ(a.buffer(), "C");
     EXPECT_EQ(a.Feed("\r"), Lines{"C"});
-    // A chunk that begins with a carriage return gives an empty line first.
-    EXPECT_EQ(a.Feed("\r$V2,ACK,VER\r"), (Lines{"", "$V2,ACK,VER"}));
+    // Blank line ends after a line end give no empty lines.
+    EXPECT_EQ(a.Feed("\r$V2,ACK,VER\r"), (Lines{"$V2,ACK,VER"}));
+    // Only a carriage return that ends text ends a line.
+    Assembler b;
+    EXPECT_EQ(b.Feed("X\r\r\rY\r"), (Lines{"X", "Y"}));
+}
+
+TEST(ReplyLineAssemblerTest, LineFeedReadApartFromItsCarriageReturnIsDropped) {
+    Assembler a;
+    EXPECT_EQ(a.Feed("$V2,PONG,0,1,V3+\r"), Lines{"$V2,PONG,0,1,V3+"});
+    EXPECT_EQ(a.Feed("\n$V2,ACK,VER,V3 0.018\r"), Lines{"$V2,ACK,VER,V3 0.018"});
+    // Also when the link was purged in between (a command was sent).
+    EXPECT_EQ(a.Feed("$V2,ACK,LST,V3-1,4\r"), Lines{"$V2,ACK,LST,V3-1,4"});
+    a.lines.Clear();
+    EXPECT_EQ(a.Feed("\n"), Lines{});
+    EXPECT_EQ(a.buffer(), "");
+    EXPECT_EQ(a.Feed("$V2,MSG,LST,END\r"), Lines{"$V2,MSG,LST,END"});
+    // Blanks that begin the very first line are the device's own text.
+    Assembler fresh;
+    EXPECT_EQ(fresh.Feed(" $V2,PONG\r"), Lines{" $V2,PONG"});
 }
 
 TEST(ReplyLineAssemblerTest, DropsNulBytesAndWidensEightBitText) {
@@ -47,11 +66,11 @@ TEST(ReplyLineAssemblerTest, DropsNulBytesAndWidensEightBitText) {
 TEST(ReplyLineAssemblerTest, OverLongLineIsDroppedUpToItsEnd) {
     Assembler a;
     EXPECT_EQ(a.Feed("OK\r" + std::string(64 * 1024, 'x')), Lines{"OK"});
-    EXPECT_TRUE(a.buffer.empty());
-    EXPECT_TRUE(a.discarding);
+    EXPECT_TRUE(a.buffer().empty());
+    EXPECT_TRUE(a.discarding());
     EXPECT_EQ(a.Feed(std::string(1000, 'y')), Lines{});
     EXPECT_EQ(a.Feed("tail\r\n$V2,PONG\r"), Lines{"$V2,PONG"});
-    EXPECT_FALSE(a.discarding);
+    EXPECT_FALSE(a.discarding());
     EXPECT_GE(a.dropped, 64u * 1024);
     // Exactly at the limit is kept.
     Assembler b;
@@ -69,7 +88,7 @@ TEST(ReplyLineAssemblerTest, RandomBytesKeepTheBufferBounded) {
             EXPECT_EQ(line.find('\r'), std::string::npos);
             EXPECT_EQ(line.find('\0'), std::string::npos);
         }
-        ASSERT_LE(a.buffer.size(), 2 * recorder::kMaxReplyLineLength);
+        ASSERT_LE(a.buffer().size(), 2 * recorder::kMaxReplyLineLength);
     }
 }
 

@@ -101,6 +101,7 @@ struct RecorderSim::Impl {
 
     std::deque<OutSegment> out;
     bool hangUpPending = false;
+    bool heldLineFeed = false;
 
     std::vector<TranscriptEntry> transcript;
     std::vector<std::unique_ptr<recordings::fixtures::RecordingFixture>> fixtures;
@@ -129,7 +130,16 @@ struct RecorderSim::Impl {
 
     void Reply(const std::string& line) {
         Log(TranscriptEntry::Kind::DeviceLine, line);
-        Enqueue(line + "\r");
+        if (!config.crLf) {
+            Enqueue(line + "\r");
+        } else if (!config.lineFeedWithNextReply) {
+            Enqueue(line + "\r\n");
+        } else {
+            // The line feed goes out with the next reply, so that the host
+            // reads every carriage return apart from its line feed.
+            Enqueue(std::string(heldLineFeed ? "\n" : "") + line + "\r");
+            heldLineFeed = true;
+        }
     }
 
     void SetBaud(unsigned b) {

@@ -6,7 +6,7 @@
 //
 // Lines from the host end at CR (LF is dropped, text before the first '$' is
 // dropped, so the host's stray 'c' bytes do no harm); a reply is produced only
-// once its whole line has arrived. Replies end with CR. During a page
+// once its whole line has arrived. Replies end with CR (or CR LF). During a page
 // transfer the single bytes 'N', 'R' and 'C' pull, repeat and cancel blocks.
 //
 // All members are thread-safe: a runner thread may feed the simulator while
@@ -101,6 +101,10 @@ struct RecorderSimConfig {
     unsigned startBaud = 115200;
     // Outgoing bytes leave at baud/10 bytes per second instead of at once.
     bool pacing = false;
+    // Replies end with CR LF instead of CR; the LF of each reply may be held
+    // back and sent in front of the next reply.
+    bool crLf = false;
+    bool lineFeedWithNextReply = false;
     // Without a pull byte for this long a transfer ends with
     // "$V2,MSG,DNL,TIMEOUT,"; 0 never.
     uint32_t pullTimeoutMs = 30000;
