@@ -36,7 +36,7 @@ CRecordingListCtrl::~CRecordingListCtrl() {
 
 void CRecordingListCtrl::SetUpColumns() {
     static const struct { uint32_t heading; int width; } columns[] = {
-        {37737, 50}, {37738, 165}, {37739, 60}, {37742, 30}, {37740, 35}, {37741, 75}, {37743, 35}, {37744, -1},
+        {37737, 50}, {37738, 190}, {37739, 60}, {37742, 40}, {37740, 35}, {37741, 75}, {37743, 35}, {37744, -1},
     };
     DeleteAllColumns();
     for (size_t i = 0; i < std::size(columns); ++i)

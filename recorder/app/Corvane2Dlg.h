@@ -30,6 +30,7 @@ class wxTextCtrl;
 class wxToggleButton;
 class wxWindow;
 class CCommsLogDlg;
+class CDlgInterruptDLNotice;
 class CRecordingListCtrl;
 class SplashScreen;
 
@@ -131,6 +132,8 @@ public:
     // The waveform clicked with nothing open: the focused row's preview.
     void PreviewFocusedRow();
     bool IsPreviewEngaged() const { return m_Recorder->Preview().IsEngaged(); }
+    // The interrupted-download notice; null until first shown.
+    CDlgInterruptDLNotice* InterruptedNotice() const { return m_pInterruptedNoticeDlg; }
 
 private:
     // Link session host (MainWindowSession.cpp).

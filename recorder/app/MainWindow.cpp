@@ -29,6 +29,7 @@
 #include "recorder/app/AboutDlg.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/app/SplashWnd.h"
+#include "recorder/dialogs/InterruptDLNoticeDlg.h"
 
 using platform::ResString;
 

@@ -19,6 +19,7 @@
 #include "platform/WxResources.h"
 #include "recorder/app/Corvane2Dlg.h"
 #include "recorder/dialogs/DnlOptionsDlg.h"
+#include "recorder/dialogs/InterruptDLNoticeDlg.h"
 #include "recorder/transfer/DownloadEngine.h"
 #include "recorder/transfer/DownloadFiles.h"
 #include "recorder/app/LinkTimeouts.h"
@@ -169,8 +170,9 @@ public:
     }
     void ShowInterruptedNotice() override {
         if (!m_w.m_pInterruptedNoticeDlg) {
-            auto* dlg = new CDlgInterruptDLNotice;
-            if (!dlg->CreateHidden(nullptr, wxString::FromUTF8(platform::LoadResString(ids::IDS_APP_NAME)))) {
+            CCorvane2Dlg* w = &m_w;
+            auto* dlg = new CDlgInterruptDLNotice([w] { w->m_Recorder->Download().ClearInterruptedDownload(); });
+            if (!dlg->CreateHidden()) {
                 delete dlg;
                 return;
             }

@@ -4,22 +4,22 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
+#include "platform/WxResources.h"
 
-CDnlOptions::CDnlOptions(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(platform::LoadResString(146))) {}
+CDnlOptions::CDnlOptions(wxWindow* parent) {
+    if (!platform::LoadDialogTemplate(this, parent, IDD))
+        wxDialog::Create(parent, wxID_ANY, platform::ResString(ids::IDS_APP_NAME));
+}
 
 int CDnlOptions::Ask(const std::string& question) {
     m_Question = question;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, IDC_QUESTION, wxString::FromUTF8(m_Question)), 0, wxALL, 12);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    const struct { int id; const char* label; } table[] = {
-        {IDC_AFRESH, "Download again"}, {IDC_RESUME, "Resume"}, {IDC_SKIP, "Skip"}};
-    for (const auto& b : table) buttons->Add(new wxButton(this, b.id, b.label), 0, wxALL, 6);
-    sizer->Add(buttons, 0, wxALIGN_CENTER | wxBOTTOM, 6);
-    SetSizerAndFit(sizer);
+    if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(IDC_QUESTION))) {
+        text->SetLabel(wxString::FromUTF8(m_Question));
+        if (GetSizer()) GetSizer()->SetSizeHints(this);
+    }
     SetEscapeId(IDC_RESUME);
     Bind(wxEVT_BUTTON, &CDnlOptions::OnButton, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDnlOptions::OnClose, this);

@@ -11,6 +11,7 @@ public:
     enum : int { IDD = 161, IDC_AFRESH = 1111, IDC_RESUME = 1112, IDC_SKIP = 1113, IDC_QUESTION = 1114 };
 
     explicit CDnlOptions(wxWindow* parent);
+    // Without the language library the dialog has no buttons: it answers 2.
     // Runs the dialog modally with the question text; 1, 2 or 3.
     int Ask(const std::string& question);
 

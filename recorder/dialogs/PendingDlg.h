@@ -37,4 +37,3 @@ class CLowLevelFormatDlg : public CPendingDialog {};
 class CSyncDeviceTime : public CPendingDialog {};
 class CSetTimerDlg : public CPendingDialog {};
 class CRtcSyncError : public CPendingDialog {};
-class CDlgInterruptDLNotice : public CPendingDialog {};

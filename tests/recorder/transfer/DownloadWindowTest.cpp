@@ -6,6 +6,7 @@
 #include "recorder/transfer/ReceiveMode.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -27,6 +28,7 @@
 #include "platform/StringTable.h"
 #include "platform/UiQueue.h"
 #include "recorder/dialogs/DnlOptionsDlg.h"
+#include "recorder/dialogs/InterruptDLNoticeDlg.h"
 #include "recorder/app/LinkSpeedSearch.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
@@ -453,6 +455,51 @@ TEST_F(DownloadWindowTest, ConversionCommandTurnsADownloadedSegmentIntoItsPcm) {
     const auto& pcm = sim->Fixture(0).pcm;
     EXPECT_EQ(WavData(piece), std::string(pcm.begin(), pcm.end()));
     EXPECT_TRUE(fs::exists(waveFolder + "/chosen.00.txt"));
+}
+
+// A download cut off by a hang-up leaves the mark; the next identification
+// shows the notice. Cancel keeps the mark, OK with the box ticked forgets it
+// and silences the notice from then on.
+TEST_F(DownloadWindowTest, InterruptedDownloadShowsTheNoticeUntilItsOK) {
+    config.recordings = {Recording(1, 8000, 8, 1, 150, 51)};
+    Start("Unattended=0\n");
+    Connect();
+    Select({0});
+    sim::DownloadFaults faults;
+    faults.hangUpAfterPage = 80;
+    sim->SetFaults(faults);
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_EQ(wnd->InterruptedNotice(), nullptr);
+
+    auto press = [&](int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        wnd->InterruptedNotice()->GetEventHandler()->ProcessEvent(click);
+        testsupport::PumpEvents();
+    };
+    ASSERT_TRUE(runner->ComeBack());
+    Connect();
+    ASSERT_NE(wnd->InterruptedNotice(), nullptr);
+    ASSERT_TRUE(wnd->InterruptedNotice()->IsShown());
+    press(wxID_CANCEL);
+    EXPECT_FALSE(wnd->InterruptedNotice()->IsShown());
+    EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
+
+    // The recorder comes back once more: the notice again, and OK this time.
+    runner->HangUp();
+    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(runner->ComeBack());
+    Connect();
+    ASSERT_NE(wnd->InterruptedNotice(), nullptr);
+    ASSERT_TRUE(wnd->InterruptedNotice()->IsShown());
+    auto* box = dynamic_cast<wxCheckBox*>(wnd->InterruptedNotice()->FindWindow(CDlgInterruptDLNotice::IDC_DONT_SHOW_AGAIN));
+    ASSERT_NE(box, nullptr);
+    box->SetValue(true);
+    press(wxID_OK);
+    EXPECT_FALSE(wnd->InterruptedNotice()->IsShown());
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_EQ(platform::GetProfileInt("Options", "ShowInterruptedDNLMsg", 1), 0);
 }
 
 struct HangUpCase {
