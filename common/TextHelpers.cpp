@@ -116,6 +116,10 @@ bool ParseShort(int16_t& out, std::string_view text) {
     return ParseSigned(out, text);
 }
 
+bool ParseInt64(int64_t& out, std::string_view text) {
+    return ParseSigned(out, text);
+}
+
 bool ParseIPv4(std::string_view text, IPv4Bytes& out) {
     std::vector<std::string> pieces;
     if (SplitString(pieces, text, '.') != 4)

@@ -32,6 +32,8 @@ size_t SplitString(std::vector<std::string>& out, std::string_view text, char de
 bool ParseInt(int& out, std::string_view text);
 bool ParseLong(int32_t& out, std::string_view text);
 bool ParseShort(int16_t& out, std::string_view text);
+// The same for counts that outgrow 32 bits (page counts of large memories).
+bool ParseInt64(int64_t& out, std::string_view text);
 
 // "a.b.c.d" with four numbers 0..255 (each read as ParseInt reads it).
 // out is written only on success.

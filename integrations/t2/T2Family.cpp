@@ -34,7 +34,7 @@ const std::vector<recorder::FamilyRoute>& T2Family::Routes() const {
 }
 
 // The T2 dialog parses its replies once it is built.
-void T2Family::OnRoute(int, int, const std::string&) {}
+void T2Family::OnRoute(const recorder::FamilyRoute&, const std::string&) {}
 
 void T2Family::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     recorder::AddIntegrationsEntryState(in, DeviceT2, Traits(DeviceT2), out);

@@ -42,8 +42,8 @@ const std::vector<recorder::FamilyRoute>& V5Windows::Routes() const {
     return routes;
 }
 
-void V5Windows::OnRoute(int route, int, const std::string& line) {
-    if (route == kModeRoute) OnRfSwitchMode(line);
+void V5Windows::OnRoute(const recorder::FamilyRoute& route, const std::string& line) {
+    if (route.route == kModeRoute) OnRfSwitchMode(line);
 }
 
 // The switch and fob dialogs parse their replies once they are built; the

@@ -20,7 +20,7 @@ public:
     bool Serves(int deviceKind) const override;
     recorder::KindTraits Traits(int deviceKind) const override;
     const std::vector<recorder::FamilyRoute>& Routes() const override;
-    void OnRoute(int route, int arg, const std::string& line) override;
+    void OnRoute(const recorder::FamilyRoute& route, const std::string& line) override;
     int OnLine(int deviceKind, const std::string& line) override;
     void AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const override;
     const std::vector<int>& MenuCommands() const override;

@@ -7,7 +7,7 @@ const std::vector<FamilyRoute>& DeviceFamily::Routes() const {
     return none;
 }
 
-void DeviceFamily::OnRoute(int, int, const std::string&) {}
+void DeviceFamily::OnRoute(const FamilyRoute&, const std::string&) {}
 int DeviceFamily::OnLine(int, const std::string&) { return 0; }
 bool DeviceFamily::Recognise(const std::string&) { return false; }
 void DeviceFamily::OnLineBytes(int, const char*, size_t) {}

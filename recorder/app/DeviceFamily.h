@@ -61,9 +61,10 @@ public:
     virtual bool Serves(int deviceKind) const = 0;
     virtual KindTraits Traits(int deviceKind) const = 0;
 
-    // The family's reply table and the handler of its rows.
+    // The family's reply table and the handler of its rows. line starts at
+    // the row's text (what came before it on the line is left out).
     virtual const std::vector<FamilyRoute>& Routes() const;
-    virtual void OnRoute(int route, int arg, const std::string& line);
+    virtual void OnRoute(const FamilyRoute& route, const std::string& line);
 
     // A line while one of the family's kinds is current: before the reply
     // tables when its traits say so, else one no table matched. Nonzero when

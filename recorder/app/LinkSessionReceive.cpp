@@ -82,7 +82,11 @@ bool LinkSession::DispatchReply(const std::string& line) {
         result = current->OnLine(m_DeviceKind, line) != 0;
         if (!result) StartPingTimer();
     } else if (m_Families.FindRoute(line, owner, route)) {
-        owner->OnRoute(route->route, route->arg, line);
+        // Text before the reply's talker (line noise) does not shift its fields.
+        const size_t at = line.find(route->text);
+        if (at > 0) m_CurrentReply.erase(0, at);
+        const std::string routed = m_CurrentReply;
+        owner->OnRoute(*route, routed);
     } else {
         result = RouteUnmatchedReply(line);
     }

@@ -134,6 +134,7 @@ void CCorvane2Dlg::UpdateControls() {
     in.recorderLocked = rec.RecorderLocked();
     in.testMode = rec.TestMode();
     in.rowSelected = m_RecordingList && m_RecordingList->GetSelectedItemCount() > 0;
+    in.cancelInProgress = rec.CancelInProgress();
     in.downloadRunning = rec.IsDownloadRunning();
     in.recording = rec.Recording();
     in.localFileOpen = m_PlaybackLocal;

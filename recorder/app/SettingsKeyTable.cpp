@@ -46,6 +46,11 @@ bool IsAcceptedBaud(int32_t port, int32_t baud) {
     return std::find(std::begin(list), std::end(list), baud) != std::end(list);
 }
 
+namespace {
+// The PX1 unit on COM port 255.
+constexpr int32_t kHighestPortCode = 8255;
+}  // namespace
+
 int32_t FallbackBaud(int32_t port) { return port == 4000 ? 300000 : 1000000; }
 
 const std::vector<int32_t>& AccelerationSteps() {
@@ -82,6 +87,8 @@ MainWindowSettings ReadMainWindowSettings(platform::ProfileFile& p) {
         s.port = 1000;
         p.WriteInt("Options", "Port", s.port);
     }
+    // No link code lies outside these; another value means no link is chosen.
+    if (s.port < 0 || s.port > kHighestPortCode) s.port = 0;
     s.portCfg = text("PortCfg");
     s.baud = number("Baud");
     s.acceleration = ClampAcceleration(number("Acceleration"));
@@ -97,7 +104,8 @@ MainWindowSettings ReadMainWindowSettings(platform::ProfileFile& p) {
     s.decryptFolder = text("DecryptFolder");
     s.tether2HiSpeed = flag("Tether2HiSpeed");
     s.commsOverride = flag("CommsOverride");
-    s.hspOverride = number("HSPOverride");
+    // Sent in the high-speed line and taken as the transfer size.
+    s.hspOverride = std::clamp<int32_t>(number("HSPOverride"), 1, 65535);
     s.verbose = flag("Verbose");
     s.ignoreRtc = number("IgnoreRTC");
     s.config = number("Config");

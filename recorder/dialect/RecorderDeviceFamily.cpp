@@ -25,7 +25,9 @@ const std::vector<FamilyRoute>& RecorderDeviceFamily::Routes() const {
     return routes;
 }
 
-void RecorderDeviceFamily::OnRoute(int route, int arg, const std::string&) { m_Session.RunReplyHandler(route, arg); }
+void RecorderDeviceFamily::OnRoute(const FamilyRoute& route, const std::string&) {
+    m_Session.RunReplyHandler(route.route, route.arg);
+}
 
 void AddRecorderKindStates(const ControlInputs& in, ControlStates& out) {
     // A V2U lacks these; enabling them by rights alone would undo the V2U mode.

@@ -22,7 +22,7 @@ public:
     bool Serves(int deviceKind) const override { return IsRecorderKind(deviceKind); }
     KindTraits Traits(int deviceKind) const override;
     const std::vector<FamilyRoute>& Routes() const override;
-    void OnRoute(int route, int arg, const std::string& line) override;
+    void OnRoute(const FamilyRoute& route, const std::string& line) override;
     void AddControlStates(const ControlInputs& in, ControlStates& out) const override;
     void OnSessionReset() override;
 

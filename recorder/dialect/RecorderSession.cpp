@@ -33,6 +33,9 @@ void RecorderSession::ResetSession() {
     m_MemoryText.clear();
     m_TotalEraseBlocks = 0;
     m_FreePages = 0;
+    // The next recorder names itself in its listing.
+    m_RecorderId.clear();
+    m_RecorderFamily = 0;
 }
 
 int32_t RecorderSession::ReplyTimeout(int which) const { return m_Link.Timeout(which); }
@@ -88,6 +91,8 @@ void RecorderSession::MarkDownloadInterrupted() {
 void RecorderSession::OnOtherUnitIdentified() {
     m_Recording = m_RecorderLocked = false;
     m_RecorderIdentified = true;
+    // No identification chain runs for such a unit: no clock check, no VOX query.
+    m_ClockCheckDue = m_VoxQueryPending = false;
 }
 
 void RecorderSession::RunReplyHandler(int handler, int arg) {

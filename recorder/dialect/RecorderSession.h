@@ -128,6 +128,8 @@ public:
     void OnLinkLost(bool rawByte);
     // Recording, downloading or a transfer running.
     bool IsBusy() const { return m_Recording || m_DownloadRunning || m_PreviewRunning; }
+    // A transfer is still sending its cancel bytes.
+    bool CancelInProgress() const { return m_Download.CancelTries() > 0 || m_Preview.CancelTries() > 0; }
 
     // --- State ---
     bool RecorderIdentified() const { return m_RecorderIdentified; }

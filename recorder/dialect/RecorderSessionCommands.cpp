@@ -38,6 +38,8 @@ void RecorderSession::OnRecordReply(bool on) {
 void RecorderSession::OnRecordOffReply() {
     m_Link.LogStringId(kIdsRecorderStopped);
     m_Recording = false;
+    // A resume waiting for the recording to end lists the recordings again.
+    if (m_Download.UnattendedResume()) ListRecordings();
     m_Link.UpdateControls();
 }
 

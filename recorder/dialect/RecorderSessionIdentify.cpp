@@ -139,6 +139,7 @@ void RecorderSession::OnTypeReply() {
     const std::string prefix = "$V2,ACK,TYP,";
     const std::string& reply = m_Link.CurrentReply();
     const std::string rest = reply.rfind(prefix, 0) == 0 ? reply.substr(prefix.size()) : std::string();
+
     m_RecorderFormat = Format{};
     if (m_Link.DeviceKind() == DeviceV2U) {
         m_RecorderFormat.profileName = GetField(rest, 0);
@@ -169,11 +170,11 @@ void RecorderSession::OnFreeReply() {
     m_Link.SetTimeout(TimeoutReply, std::max(reply, m_Link.DefaultTimeout(TimeoutReply)));
     m_Link.LogStringId(37912);
     const std::string& line = m_Link.CurrentReply();
-    m_FreePages = FieldNumber(line, 3);
+    // Page counts of large memories outgrow 32 bits.
+    if (!ParseInt64(m_FreePages, GetField(line, 3))) m_FreePages = 0;
     if (m_MemoryText.empty()) {
         int64_t total = 0;
-        int32_t pages = 0;
-        if (ParseLong(pages, GetField(line, 4))) total = pages;
+        if (!ParseInt64(total, GetField(line, 4))) total = 0;
         m_MemoryText = platform::StrPrintf("%s:\r\n\r\n%s: %s", platform::LoadResString(37936).c_str(),
                                            platform::LoadResString(37939).c_str(), FormatPagesAsMB(total).c_str());
     }

@@ -127,6 +127,13 @@ TEST(ParseNumberTest, RangeLimits) {
     EXPECT_TRUE(ParseShort(s, "32767"));
     EXPECT_EQ(s, 32767);
 
+    int64_t big = 0;
+    EXPECT_TRUE(ParseInt64(big, "4294967296"));
+    EXPECT_EQ(big, int64_t{1} << 32);
+    EXPECT_TRUE(ParseInt64(big, "9223372036854775807"));
+    EXPECT_FALSE(ParseInt64(big, "9223372036854775808"));
+    EXPECT_FALSE(ParseInt64(big, "12,5"));
+
     int32_t l = 0;
     EXPECT_TRUE(ParseLong(l, "2147483647"));
     EXPECT_EQ(l, 2147483647);

@@ -44,8 +44,8 @@ public:
     bool Serves(int kind) const override { return kind == m_kind; }
     KindTraits Traits(int) const override { return m_traits; }
     const std::vector<FamilyRoute>& Routes() const override { return m_routes; }
-    void OnRoute(int route, int arg, const std::string& line) override {
-        seen.push_back("route " + std::to_string(route) + "/" + std::to_string(arg) + " " + line);
+    void OnRoute(const FamilyRoute& route, const std::string& line) override {
+        seen.push_back("route " + std::to_string(route.route) + "/" + std::to_string(route.arg) + " " + line);
     }
     int OnLine(int, const std::string& line) override {
         seen.push_back("line " + line);
@@ -95,7 +95,8 @@ TEST_F(LinkSessionTest, ReplyTablesAreTriedInRegistryOrderAndTheFirstRowWins) {
     EXPECT_TRUE(link->DispatchReply("$V2,ACK,LST,V3-1,4"));
     EXPECT_TRUE(link->DispatchReply("junk $T2,ACK,TX,5"));
     EXPECT_EQ(first.seen, (std::vector<std::string>{"route 1/10 $V2,ACK,LST,V3-1,4"}));
-    EXPECT_EQ(second.seen, (std::vector<std::string>{"route 4/40 junk $T2,ACK,TX,5"}));
+    // The handler sees the line from the row's text on.
+    EXPECT_EQ(second.seen, (std::vector<std::string>{"route 4/40 $T2,ACK,TX,5"}));
 }
 
 TEST_F(LinkSessionTest, AFamilyThatTakesEveryLineSeesItBeforeTheTables) {

@@ -117,6 +117,21 @@ TEST_F(MainWindowMenusTest, ListingFillsTheListAndRefusesBadLines) {
     EXPECT_EQ(list->EntryCount(), 0u);
 }
 
+TEST_F(MainWindowMenusTest, RepliesAreReadFromTheirTalkerOnWhateverComesBefore) {
+    wnd->Link().SetDeviceKind(DeviceV3Plus);
+    EXPECT_TRUE(wnd->Link().DispatchReply("\x7f~$V2,ACK,TYP,16000,16,2,OFF,5"));
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().sampleRate, 16000);
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().bits, 16);
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().channels, 2);
+    EXPECT_EQ(wnd->Recorder().RecorderFormat().gain, 5);
+    EXPECT_TRUE(wnd->Link().DispatchReply("junk$V2,ACK,VER,V3 0.018,20100301,1200"));
+    EXPECT_EQ(wnd->Recorder().FirmwareText(), "V3 0.018,20100301,1200");
+    // Free and total pages of a memory beyond 32 bits of pages.
+    EXPECT_TRUE(wnd->Link().DispatchReply("$V2,ACK,FREE,6442450944,8589934592"));
+    EXPECT_EQ(wnd->Recorder().FreePages(), 6442450944);
+    EXPECT_NE(wnd->Recorder().MemoryText().find("4194304.0 MB"), std::string::npos) << wnd->Recorder().MemoryText();
+}
+
 TEST_F(MainWindowMenusTest, RecorderIdFromTheDeviceCannotLeaveTheFolder) {
     Reply("$V2,ACK,LST,../../etc/x,1", &recorder::RecorderSession::OnListAck);
     EXPECT_EQ(wnd->Recorder().RecorderId().find('/'), std::string::npos);

@@ -51,6 +51,21 @@ TEST_F(SettingsKeyTableTest, PortMinusOneBecomesTheFtdiCableAndIsWrittenBack) {
     EXPECT_EQ(recorder::ReadMainWindowSettings(profile).port, 1000);
 }
 
+TEST_F(SettingsKeyTableTest, OutOfRangePortAndHighSpeedSizeAreClamped) {
+    const struct { int32_t port, used; } ports[] = {
+        {1, 1}, {999, 999}, {5000, 5000}, {8001, 8001}, {8255, 8255}, {8256, 0}, {70000, 0}, {-5, 0}, {0x1FFFF, 1000},
+    };
+    for (const auto& c : ports) {
+        profile.SetInt("Options", "Port", c.port);
+        EXPECT_EQ(recorder::ReadMainWindowSettings(profile).port, c.used) << c.port;
+    }
+    const struct { int32_t value, used; } sizes[] = {{528, 528}, {0, 1}, {-7, 1}, {65535, 65535}, {1 << 20, 65535}};
+    for (const auto& c : sizes) {
+        profile.SetInt("Options", "HSPOverride", c.value);
+        EXPECT_EQ(recorder::ReadMainWindowSettings(profile).hspOverride, c.used) << c.value;
+    }
+}
+
 TEST_F(SettingsKeyTableTest, BaudRules) {
     struct Case { int32_t port, baud; int override_; int32_t used; bool writtenBack; } cases[] = {
         {2000, 500000, 0, 1000000, true},
