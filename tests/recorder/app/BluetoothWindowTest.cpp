@@ -9,7 +9,6 @@
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
-#include <wx/tglbtn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/RecordingListCtrl.h"
@@ -126,15 +126,17 @@ protected:
         ASSERT_TRUE(chosen);
     }
 
-    bool Moved() {
-        const size_t now = second->Transcript().size() + second->PendingOutput() +
-                           manager->ControlLines("BT-2002").size();
-        const bool moved = now != m_lastActivity;
-        m_lastActivity = now;
-        return moved;
-    }
+    // The virtual clock goes on only while neither the bridged recorder nor
+    // its control pipe has moved.
     bool Drive(const std::function<bool()>& pred, int realSeconds = 60) {
-        return testsupport::DriveUntil(pred, [this] { return Moved(); }, realSeconds);
+        const auto activity = [this] {
+            return second->Transcript().size() + second->PendingOutput() + manager->ControlLines("BT-2002").size();
+        };
+        const auto moved = [&] {
+            const size_t now = activity();
+            return now != std::exchange(m_lastActivity, now);
+        };
+        return testsupport::DriveUntil(pred, moved, realSeconds);
     }
 
     CRecordingListCtrl* List() const { return wnd->RecordingList(); }
@@ -146,13 +148,7 @@ protected:
 
     void PressDownload() {
         List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        auto* button = dynamic_cast<wxToggleButton*>(wnd->FindWindow(ids::IDC_DOWNLOAD));
-        ASSERT_NE(button, nullptr);
-        button->SetValue(true);
-        wxCommandEvent press(wxEVT_TOGGLEBUTTON, ids::IDC_DOWNLOAD);
-        press.SetEventObject(button);
-        press.SetInt(1);
-        button->GetEventHandler()->ProcessEvent(press);
+        ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD));
     }
 
     bool Downloaded() {
