@@ -122,45 +122,6 @@ bool CConnectionSerial::GetPort(int index, int* port) const {
 
 CConnectionPX1::CConnectionPX1() : CConnectionSerial(IdsNamePX1) {}
 
-CConnectionBluetooth::CConnectionBluetooth() : CConnection(IdsNameBluetooth, 460800, {{460800, "Std"}}) {}
-
-bool CConnectionBluetooth::GetSpeedOption(int index, int* baud, std::string* label) const {
-    return TableSpeedOption(index, baud, label);
-}
-
-bool CConnectionBluetooth::ScanDevices(std::vector<BluetoothBridgeDevice>* found) {
-    found->clear();
-    return false;
-}
-
-bool CConnectionBluetooth::RefreshDevices() {
-    m_Scratch.clear();
-    const bool scanned = ScanDevices(&m_Scratch);
-    m_Listed = true;
-    if (!scanned) {
-        const bool had = !m_Devices.empty();
-        m_Devices.clear();
-        return had;
-    }
-    bool changed = m_Scratch.size() != m_Devices.size();
-    for (size_t i = 0; !changed && i < m_Devices.size(); ++i) changed = m_Scratch[i].serial != m_Devices[i].serial;
-    if (changed) m_Devices.swap(m_Scratch);
-    return changed;
-}
-
-std::string CConnectionBluetooth::GetDeviceSerial(int index) const {
-    if (index < 0 || index >= GetDeviceCount()) throw std::out_of_range("Bluetooth device index outside the list");
-    return m_Devices[static_cast<size_t>(index)].serial;
-}
-
-void CConnectionBluetooth::SelectDevice(int index) {
-    if (index < 0) {
-        m_SelectedSerial.clear();
-        return;
-    }
-    m_SelectedSerial = GetDeviceSerial(index);
-}
-
 std::string GetPortFamilyName(int portCode) {
     if (portCode <= 0) return "Unknown";
     switch (portCode) {

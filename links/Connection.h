@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "links/BTConnInfo.h"
+#include "links/PipeBridgeMessages.h"
+
+class BridgePipe;
+
 class CConnection {
 public:
     CConnection();
@@ -101,17 +106,15 @@ public:
     CConnectionPX1();
 };
 
-// One device the Bluetooth bridge manager offers.
-struct BluetoothBridgeDevice {
-    std::string serial;
-    std::string name;
-};
-
+// Bridge devices reached through the Bluetooth manager (the discovery
+// members are in ConnectionBluetooth.cpp).
 class CConnectionBluetooth : public CConnection {
 public:
     CConnectionBluetooth();
     bool GetSpeedOption(int index, int* baud, std::string* label) const override;
     bool HasDeviceList() const override { return true; }
+    // A fresh scan; the device a transport holds is listed after those that
+    // answered, as its pipes answer no probe meanwhile.
     bool RefreshDevices() override;
     int GetDefaultSpeed() const override { return 460800; }
 
@@ -125,14 +128,27 @@ public:
     // False until the device list was read once.
     bool HasListed() const { return m_Listed; }
 
+    // The first listed pair that reports serial; its two pipes stay open in
+    // controlPipe and dataPipe.
+    bool ConnectBySerial(const std::string& serial, CBTConnInfo* found, BridgePipe* controlPipe, BridgePipe* dataPipe);
+
 protected:
-    // Reads the bridge manager's device list; false when it cannot be read.
-    // No bridge is built in, so the base finds none.
-    virtual bool ScanDevices(std::vector<BluetoothBridgeDevice>* found);
+    // Reads the manager's list and probes every pair; false when the list
+    // cannot be read.
+    virtual bool ScanDevices(std::vector<CBTConnInfo>* found);
+    // The list's pairs, names only, into the scratch list.
+    bool ListPipePairs();
+    // Asks a pair for its serial and Bluetooth name; true, with record
+    // filled, when both came.
+    static bool ProbePipePair(const std::string& folder, const PipePair& pair, CBTConnInfo* record);
+    // Opens the record's pipes and asks for the serial; true, with both
+    // pipes left open, when it is exactly serial.
+    static bool MatchPipePair(const std::string& folder, CBTConnInfo* record, const std::string& serial,
+                              BridgePipe* controlPipe, BridgePipe* dataPipe);
 
 private:
-    std::vector<BluetoothBridgeDevice> m_Scratch;
-    std::vector<BluetoothBridgeDevice> m_Devices;
+    std::vector<CBTConnInfo> m_Scratch;
+    std::vector<CBTConnInfo> m_Devices;
     bool m_Listed = false;
     std::string m_SelectedSerial;
 };

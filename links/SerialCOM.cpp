@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 
+#include "links/NoticePacer.h"
 #include "links/SerialNotify.h"
 #include "platform/Clock.h"
 #include "platform/ComPortMap.h"
@@ -27,22 +28,19 @@ namespace {
 constexpr uint32_t kUnreadCheckMs = 10;
 
 void RunComReader(const std::shared_ptr<ComLinkState>& s) {
-    using SteadyClock = std::chrono::steady_clock;
     platform::SerialPort& port = s->port;
     platform::SerialLineCounts counts;
     const bool haveCounts = port.GetLineCounts(&counts);
-    // Bytes the owner left unread after the last notification: poll() would
-    // report them again at once, so only new bytes or a full slice count.
-    long unread = 0;
-    auto lastNotice = SteadyClock::now();
+    NoticePacer pacer(kComReaderSliceMs);
     while (!s->StopRequested()) {
         const int mask = s->NotifyMask();
         if (mask == 0) {
-            unread = 0;
+            pacer.Reset();
             port.WaitForWake(kComReaderSliceMs);
             continue;
         }
-        const platform::SerialWait w = unread == 0 ? port.WaitReadable(kComReaderSliceMs) : port.WaitForWake(kUnreadCheckMs);
+        const platform::SerialWait w =
+            pacer.OwnerLeftBytes() ? port.WaitForWake(kUnreadCheckMs) : port.WaitReadable(kComReaderSliceMs);
         if (w == platform::SerialWait::Woken) continue;
         if (w == platform::SerialWait::Lost || w == platform::SerialWait::Failed) {
             s->lost = true;
@@ -59,15 +57,7 @@ void RunComReader(const std::shared_ptr<ComLinkState>& s) {
             errors = LineErrorFlags(counts, now);
             counts = now;
         }
-        bool arrived;
-        if (unread == 0) {
-            arrived = queued > 0;
-        } else {
-            unread = std::min(unread, queued);
-            arrived = queued > unread ||
-                      (queued > 0 && SteadyClock::now() - lastNotice >= std::chrono::milliseconds(kComReaderSliceMs));
-        }
-        if (queued == 0) unread = 0;
+        const bool arrived = pacer.BytesArrived(queued, std::chrono::steady_clock::now());
         if (!arrived && errors == 0) continue;
         if (queued > 0 && !s->DataSeen()) s->SetDataSeen();
         const uint64_t consumedBefore = s->consumed;
@@ -75,11 +65,7 @@ void RunComReader(const std::shared_ptr<ComLinkState>& s) {
             if (s->StopRequested()) break;
             s->SendNotify(n.msg, 0, n.lParam);
         }
-        lastNotice = SteadyClock::now();
-        // Only what the owner left of the notified bytes waits for new ones;
-        // bytes that came while it was handling them are announced at once.
-        const uint64_t read = s->consumed - consumedBefore;
-        unread = read >= static_cast<uint64_t>(queued) ? 0 : queued - static_cast<long>(read);
+        pacer.Notified(queued, s->consumed - consumedBefore, std::chrono::steady_clock::now());
     }
 }
 

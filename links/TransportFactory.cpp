@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "links/SerialBTPipes.h"
 #include "links/SerialCOM.h"
 
 namespace {
@@ -16,6 +17,15 @@ TransportResult OpenComPort(const TransportRequest& request) {
     return result;
 }
 
+// The device serial comes from the kind's setting.
+TransportResult OpenBluetoothBridge(const TransportRequest& request) {
+    TransportResult result;
+    auto bridge = std::make_unique<CSerialBTPipes>();
+    result.error = bridge->Open(request.owner, request.portConfig, request.baud);
+    if (result.error == 0) result.link = std::move(bridge);
+    return result;
+}
+
 TransportResult NoTransport(const TransportRequest&) {
     TransportResult result;
     result.error = LinkErrorFileNotFound;
@@ -26,6 +36,7 @@ TransportOpener BuiltInOpener(LinkKind kind) {
     switch (kind) {
         case LinkKind::Com: return OpenComPort<CSerialCOM>;
         case LinkKind::PX1: return OpenComPort<CSerialPX1>;
+        case LinkKind::Bluetooth: return OpenBluetoothBridge;
         default: return NoTransport;
     }
 }

@@ -8,17 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/Deadline.h"
+
 namespace platform {
-namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int RemainingMs(SteadyClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-}  // namespace
 
 PseudoTerminal::~PseudoTerminal() { Close(); }
 

@@ -14,6 +14,7 @@
 
 #include <linux/serial.h>
 
+#include "platform/Deadline.h"
 #include "platform/SerialSpeed.h"
 
 namespace platform {
@@ -40,13 +41,6 @@ bool StandardSpeed(unsigned baud, speed_t* code) {
 }
 
 bool IsLostError(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE; }
-
-using SteadyClock = std::chrono::steady_clock;
-
-int RemainingMs(SteadyClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 }  // namespace
 

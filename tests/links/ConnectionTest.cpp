@@ -143,11 +143,11 @@ TEST_F(ConnectionTest, EmptyComListStaysUnchanged) {
 
 class FakeBridge : public CConnectionBluetooth {
 public:
-    std::vector<BluetoothBridgeDevice> devices;
+    std::vector<CBTConnInfo> devices;
     bool reachable = true;
 
 protected:
-    bool ScanDevices(std::vector<BluetoothBridgeDevice>* found) override {
+    bool ScanDevices(std::vector<CBTConnInfo>* found) override {
         *found = devices;
         return reachable;
     }
@@ -166,7 +166,7 @@ TEST_F(ConnectionTest, BluetoothWithoutBridgeListsNothing) {
 
 TEST_F(ConnectionTest, BluetoothListChangesAndChoice) {
     FakeBridge k;
-    k.devices = {{"SN-1", "one"}, {"SN-2", "two"}};
+    k.devices = {{"c1", "d1", "SN-1", "one"}, {"c2", "d2", "SN-2", "two"}};
     EXPECT_TRUE(k.RefreshDevices());
     EXPECT_FALSE(k.RefreshDevices());
     k.SelectDevice(1);
@@ -174,7 +174,7 @@ TEST_F(ConnectionTest, BluetoothListChangesAndChoice) {
     k.SelectDevice(-1);
     EXPECT_EQ(k.GetSelectedSerial(), "");
     EXPECT_THROW(k.SelectDevice(2), std::out_of_range);
-    k.devices = {{"SN-2", "two"}, {"SN-1", "one"}};
+    k.devices = {{"c2", "d2", "SN-2", "two"}, {"c1", "d1", "SN-1", "one"}};
     EXPECT_TRUE(k.RefreshDevices());
     EXPECT_EQ(k.GetDeviceSerial(0), "SN-2");
     // A bridge that cannot be reached empties the list.

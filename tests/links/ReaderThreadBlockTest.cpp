@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/UiQueue.h"
+#include "tests/links/ServeUi.h"
 
 namespace {
 
@@ -32,16 +33,7 @@ public:
     std::function<void()> onNotify;
 };
 
-// Runs the user-interface queue until pred holds or ms pass.
-bool ServeUiUntil(const std::function<bool()>& pred, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        platform::WaitForUiWork(10);
-        platform::DrainUiQueue();
-    }
-    return true;
-}
+using links_test::ServeUiUntil;
 
 class ReaderThreadBlockTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "platform/PseudoTerminal.h"
 #include "platform/SerialPort.h"
 #include "platform/UiQueue.h"
+#include "tests/links/ServeUi.h"
 #include "platform/VirtualClock.h"
 
 namespace fs = std::filesystem;
@@ -46,17 +47,8 @@ public:
     std::function<void(unsigned, long)> onNotify;
 };
 
-bool ServeUiUntil(const std::function<bool()>& pred, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        platform::WaitForUiWork(10);
-        platform::DrainUiQueue();
-    }
-    return true;
-}
-
-void ServeUiFor(int ms) { ServeUiUntil([] { return false; }, ms); }
+using links_test::ServeUiFor;
+using links_test::ServeUiUntil;
 
 class SerialCOMTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
+#include <wx/tglbtn.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -107,6 +108,17 @@ bool DriveUntil(const std::function<bool()>& pred, const std::function<bool()>& 
     }
     PumpEvents(1);
     return pred();
+}
+
+bool PressToggleButton(wxWindow* window, int id) {
+    auto* button = dynamic_cast<wxToggleButton*>(window->FindWindow(id));
+    if (!button) return false;
+    button->SetValue(true);
+    wxCommandEvent press(wxEVT_TOGGLEBUTTON, id);
+    press.SetEventObject(button);
+    press.SetInt(1);
+    button->GetEventHandler()->ProcessEvent(press);
+    return true;
 }
 
 bool SaveScreenshot(wxWindow* window, const std::string& name) {

@@ -26,6 +26,9 @@ void Advance(uint64_t ms);
 // virtual clock goes on in 100 ms steps, so time-outs fire in their order
 // and only when the link is quiet.
 bool DriveUntil(const std::function<bool()>& pred, const std::function<bool()>& moved, int realSeconds = 30);
+// Presses the toggle button id inside window as a click does; false when
+// there is no such button.
+bool PressToggleButton(wxWindow* window, int id);
 // Lets a real event loop run for a moment so that window is mapped and
 // painted, then saves its client area as a PNG named name in the build
 // folder; false when it cannot be saved.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
-#include <wx/tglbtn.h>
 
 #include <chrono>
 #include <cstring>
@@ -161,15 +160,7 @@ protected:
     }
 
     // The download button pressed.
-    void PressDownload() {
-        auto* button = dynamic_cast<wxToggleButton*>(wnd->FindWindow(ids::IDC_DOWNLOAD));
-        ASSERT_NE(button, nullptr);
-        button->SetValue(true);
-        wxCommandEvent press(wxEVT_TOGGLEBUTTON, ids::IDC_DOWNLOAD);
-        press.SetEventObject(button);
-        press.SetInt(1);
-        button->GetEventHandler()->ProcessEvent(press);
-    }
+    void PressDownload() { ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD)); }
 
     std::string Base(uint16_t number) const {
         return downloadFolder + "/Default." + kRecorderId + "." + std::to_string(number);
