@@ -10,6 +10,7 @@
 #include "common/SystemHelpers.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "links/BridgePipe.h"
 #include "links/Connection.h"
 #include "links/PortCode.h"
 #include "links/TransportFactory.h"
@@ -44,6 +45,7 @@ constexpr uint32_t kReconnectMs = 4000;
 constexpr uint32_t kDefaultOpenBaud = 115200;
 constexpr uint32_t kOpenSettleMs = 100;
 constexpr uint32_t kCloseSettleMs = 14;
+constexpr uint32_t kBridgeOpenPauseMs = 100;
 constexpr uint32_t kBaudSettleMs = 1;
 constexpr int kLinkNotifications = EV_RXCHAR | EV_ERR;
 
@@ -74,9 +76,11 @@ bool ParseWholeU16(const std::string& text, uint16_t& out) {
 LinkSession::LinkSession(LinkSessionHost& host) : m_Host(host) {
     m_Settings.hspOverride = 528;
     m_QuietReplyList = {"$V2,PONG", "$V2,TIMER", "$V2,PASSWORD", "PWD", ",DEVICE,SNF", ",PONG,PX1"};
+    SetBluetoothBridgeLog([this](const std::string& text) { LogText(" " + text + "\r\n"); });
 }
 
 LinkSession::~LinkSession() {
+    SetBluetoothBridgeLog({});
     platform::GetClock().KillAllTimers(this);
     m_Families.Clear();
 }
@@ -188,6 +192,7 @@ void LinkSession::OpenLink() {
     request.baud = m_Settings.commsOverride ? static_cast<uint32_t>(m_Settings.baud) : kDefaultOpenBaud;
     request.portConfig = m_Settings.portCfg;
     request.owner = this;
+    if (LinkKindOf(code) == LinkKind::Bluetooth) platform::SleepMs(kBridgeOpenPauseMs);
     std::unique_ptr<CSerialBase> link = OpenTransport(request).link;
     if (!link || m_Serial.Attach(std::move(link)) != 0) {
         ScheduleReconnect();

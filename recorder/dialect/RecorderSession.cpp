@@ -36,6 +36,7 @@ void RecorderSession::ResetSession() {
     // The next recorder names itself in its listing.
     m_RecorderId.clear();
     m_RecorderFamily = 0;
+    m_Download.ResetSession();
 }
 
 int32_t RecorderSession::ReplyTimeout(int which) const { return m_Link.Timeout(which); }

@@ -8,6 +8,7 @@
 #include "common/DateTime.h"
 #include "common/TextHelpers.h"
 #include "language/ids.h"
+#include "links/PortCode.h"
 #include "platform/Format.h"
 #include "platform/LocalTime.h"
 #include "platform/Prompt.h"
@@ -96,6 +97,8 @@ void RecorderSession::BeginSession() {
     m_Recording = false;
     m_RecorderLocked = false;
     m_ChainComplete = false;
+    // Over the Bluetooth bridge a block may come twice: every block is checked.
+    if (m_Link.Settings().port == PortBluetooth) m_Download.SetAlwaysCheck(true);
     m_Link.UpdateControls();
 
     if (!m_Link.Settings().commsOverride && m_Link.RequestLinkSpeed(IsV2Plus()) == 1) return;

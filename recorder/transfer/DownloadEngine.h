@@ -170,6 +170,7 @@ public:
 
     // Bluetooth bridge: every block is checked for a repeat.
     void SetAlwaysCheck(bool on) { m_AlwaysCheck = on; }
+    bool AlwaysCheck() const { return m_AlwaysCheck; }
 
     bool IsTransferActive() const;
     uint32_t GetPagesPerBlock() const { return m_Plan.pagesInBlock; }

@@ -122,6 +122,9 @@ protected:
         });
         wnd = new CCorvane2Dlg;
         ASSERT_TRUE(wnd->Run(nullptr));
+        // The window's link session writes the bridge's complaints to the
+        // communications log; the test reads them here instead.
+        SetBluetoothBridgeLog([this](const std::string& line) { bridgeLog.push_back(line); });
         testsupport::PumpEvents();
         ASSERT_TRUE(chosen);
     }
@@ -205,8 +208,8 @@ TEST_F(BluetoothWindowTest, TheChosenDeviceIsIdentifiedAndDownloadsItsPagesByteF
     ASSERT_TRUE(Drive([&] { return Downloaded(); }));
     ExpectSimulatorsPagesOnDisk();
     EXPECT_TRUE(bridgeLog.empty()) << bridgeLog.front();
-    // The download's always-check rule for the bridge is set by the session
-    // start on the integrator's side; its assertion joins this test there.
+    // Over the bridge every block is checked for a repeat.
+    EXPECT_TRUE(wnd->Recorder().Download().AlwaysCheck());
 }
 
 TEST_F(BluetoothWindowTest, AManagerVanishingMidDownloadKeepsWholePagesAndTheDownloadResumes) {
