@@ -131,5 +131,6 @@ constexpr int IDS_APPLY_TO_REMAINING_SEGMENTS = 39140;
 constexpr int IDS_WAV_NOT_READABLE = 39141;
 constexpr int IDS_ENHANCE_SAME_FILE = 39142;
 constexpr int IDS_ENHANCE_FAILED = 39143;
+constexpr int IDS_WAV_NOT_CREATED = 39144;
 
 }  // namespace ids

@@ -8,6 +8,7 @@
 
 #include "common/ProgressDlg.h"
 #include "language/ids.h"
+#include "platform/FileHandle.h"
 #include "platform/Format.h"
 #include "platform/ProgramFile.h"
 #include "platform/Prompt.h"
@@ -213,16 +214,20 @@ void CCorvane2Dlg::OnConvertRecording(wxCommandEvent&)
     m_WavName = WithWavExtension(*target);
     m_ReportName = recorder::PieceBaseName(m_WavName) + ".txt";
     m_SegmentPath = *source;
+    // The pieces may be the file open for playback, or its source.
+    ClosePlayback();
     m_Converting = 1;
     UpdateControls();
+    bool converted = false;
     if (kind == ".IX2") {
         m_ConversionAnswer = 0;
-        ConvertIx2ToWav(0);
+        converted = ConvertIx2ToWav(0);
     } else if (kind == ".IM2") {
-        ConvertIm2ToWav();
+        converted = ConvertIm2ToWav();
     }
     m_Converting = 0;
     UpdateControls();
+    if (converted && platform::FileExists(m_WavName)) OpenForPlayback(m_WavName);
 }
 
 bool CCorvane2Dlg::EnhanceWav(const std::string& inputPath, const std::string& outputPath, int choice)
@@ -281,7 +286,7 @@ void CCorvane2Dlg::OnEnhanceWav(wxCommandEvent&)
     wxSingleChoiceDialog chooser(this, wxString::FromUTF8(LoadResString(37774)),
                                  wxString::FromUTF8(LoadResString(37842)), choices);
     chooser.SetSelection(std::clamp(m_EnhanceChoice, 0, recordings::kEnhanceChoices - 1));
-    if (chooser.ShowModal() != wxID_OK)
+    if (platform::GetPrompt().RunDialog(LoadResString(37774), [&] { return chooser.ShowModal(); }) != wxID_OK)
         return;
     m_EnhanceChoice = chooser.GetSelection();
 
@@ -299,9 +304,12 @@ void CCorvane2Dlg::OnEnhanceWav(wxCommandEvent&)
         return;
     const std::string outputPath = WithWavExtension(*output);
 
+    // The player must not hold a file the enhancement reads or rewrites.
+    if (m_PlaybackOpen && (m_PlaybackPath == *input || m_PlaybackPath == outputPath)) ClosePlayback();
     m_Enhancing = true;
     UpdateControls();
-    EnhanceWav(*input, outputPath, m_EnhanceChoice);
+    const bool enhanced = EnhanceWav(*input, outputPath, m_EnhanceChoice);
     m_Enhancing = false;
     UpdateControls();
+    if (enhanced) OpenForPlayback(outputPath);
 }

@@ -49,15 +49,31 @@ public:
     void Open(const std::string& wavPath, const std::string& reportPath)
     {
         platform::RemoveFile(reportPath);
+        m_failure.clear();
+        CFileException error;
         try {
-            m_wavOpen = m_wav.Open(wavPath, recordings::WaveAccess::Write) == recordings::WaveResult::Ok;
-        } catch (const CFileException&) {
+            m_wavOpen = m_wav.Open(wavPath, recordings::WaveAccess::Write, &error) == recordings::WaveResult::Ok;
+        } catch (const CFileException& e) {
+            error = e;
             m_wavOpen = false;
         }
-        m_reportOpen = m_report.Open(reportPath, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText);
+        if (!m_wavOpen) {
+            m_failure = FailureText(wavPath, error);
+        } else {
+            m_reportOpen = m_report.Open(reportPath, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText,
+                                         &error);
+            if (!m_reportOpen) {
+                m_failure = FailureText(reportPath, error);
+                m_wav.Close();
+                platform::RemoveFile(wavPath);
+                m_wavOpen = false;
+            }
+        }
         m_bytes = 0;
         m_pending.clear();
     }
+    // Which file could not be created, and why.
+    const std::string& Failure() const { return m_failure; }
     bool BothOpen() const { return m_wavOpen && m_reportOpen; }
 
     recordings::CFileWave& Wav() { return m_wav; }
@@ -104,10 +120,19 @@ public:
 private:
     recordings::CFileWave m_wav;
     CStdioFile m_report;
+    static std::string FailureText(const std::string& path, const CFileException& error)
+    {
+        const char* why = error.m_lOsError > 0 ? std::strerror(error.m_lOsError) : "the file could not be created";
+        return StrPrintf(platform::LoadFormatString(ids::IDS_WAV_NOT_CREATED, "%s%s",
+                                                    "The file %s could not be created: %s.").c_str(),
+                         path.c_str(), why);
+    }
+
     bool m_wavOpen = false;
     bool m_reportOpen = false;
     uint64_t m_bytes = 0;
     std::vector<uint8_t> m_pending;
+    std::string m_failure;
 };
 
 }  // namespace
@@ -182,6 +207,9 @@ std::vector<ConversionOutcome> WavConversion::ConvertSegmentChain(const std::str
                 platform::IDYES)
             break;
         outcomes.push_back(ConvertIx2ToWav(segment, wavName, static_cast<uint16_t>(part)));
+        // Output that cannot be created ends the recording's conversion.
+        if (outcomes.back().failed)
+            break;
         previous = outcomes.back().result;
         if (m_stored == StoredAnswer::StopAll)
             break;
@@ -291,8 +319,15 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
     };
 
     bool cancelled = false;
+    bool failed = false;
+    const auto reportFailure = [&] {
+        failed = true;
+        Log(" " + file.Failure() + "\r\n");
+        platform::ShowMessage(file.Failure(), S(kAppName), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    };
     try {
         bool ready = openPiece();
+        if (!ready) reportFailure();
         const uint32_t firstIndex = decoder.IsCounted() ? decoder.GetFirstPage() : decoder.GetWindowStart();
         int32_t startOffset = static_cast<int32_t>(decoder.PagesToMs(firstIndex) / 1000);
 
@@ -369,6 +404,7 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
                 ++piece;
                 if (!openPiece()) {
                     ready = false;
+                    reportFailure();
                     break;
                 }
             }
@@ -407,6 +443,9 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
     if (cancelled) {
         outcome.result = false;
         outcome.cancelled = true;
+    } else if (failed) {
+        outcome.result = false;
+        outcome.failed = true;
     } else if (m_callbacks.progress) {
         m_callbacks.progress(1000);
     }

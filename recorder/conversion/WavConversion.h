@@ -52,9 +52,11 @@ struct ConversionCallbacks {
 };
 
 struct ConversionOutcome {
-    // False only when the user cancelled (or a file failed while converting).
+    // False when the user cancelled or an output file failed.
     bool result = true;
     bool cancelled = false;
+    // A WAV piece or its report could not be created (the user was told).
+    bool failed = false;
     // The existing output was kept, or the source could not be opened.
     bool skipped = false;
     recordings::RecordingResult sourceResult = recordings::RecordingResult::Ok;

@@ -198,4 +198,39 @@ TEST_F(MainWindowPlaybackTest, WavFilePlaysPausesAndStops) {
     EXPECT_EQ(0u, Prompt().History()[0].caption.find(platform::LoadResString(37863) + " (*.wav)"));
 }
 
+// The conversion command opens its first piece for playback; the
+// enhancement closes the file it is about to rewrite and opens its result.
+TEST_F(MainWindowPlaybackTest, ConversionAndEnhancementOpenTheirResult) {
+    Prompt().QueuePath(segment);
+    Prompt().QueuePath(root + "/converted.wav");
+    wxCommandEvent convert(wxEVT_MENU, ids::ID_CONVERT);
+    wnd->ProcessWindowEvent(convert);
+    testsupport::PumpEvents();
+    const std::string piece = root + "/converted.00.wav";
+    ASSERT_TRUE(wnd->IsPlaybackOpen());
+    EXPECT_EQ(wnd->PlaybackFileText(), piece);
+    EXPECT_FALSE(wnd->PlaysRecording());
+
+    // The WAV now playing is the output of the enhancement.
+    std::vector<uint8_t> data(16000);
+    for (std::size_t i = 0; i < data.size(); i += 2) data[i + 1] = static_cast<uint8_t>(i % 7);
+    const WaveHeaderBytes h = BuildWaveHeader({8000, 16, 1}, 16036, 16000);
+    std::vector<uint8_t> bytes(h.begin(), h.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    test::WriteBytes(root + "/in.wav", bytes);
+    ASSERT_TRUE(wnd->OpenForPlayback(piece));
+    wnd->OnPlay();
+    PlayFor(200);
+    Prompt().QueuePath(root + "/in.wav");
+    Prompt().QueueDialog([] { return wxID_OK; });
+    Prompt().QueuePath(piece);
+    wxCommandEvent enhance(wxEVT_MENU, ids::ID_ENHANCE);
+    wnd->ProcessWindowEvent(enhance);
+    testsupport::PumpEvents();
+    ASSERT_TRUE(wnd->IsPlaybackOpen());
+    EXPECT_FALSE(wnd->IsPlaying());
+    EXPECT_EQ(wnd->PlaybackFileText(), piece);
+    EXPECT_EQ(wnd->PlaybackLengthMs(), 1000u);
+}
+
 }  // namespace

@@ -288,6 +288,50 @@ TEST_F(CutConversionTest, SizeCutEndsThePieceExactlyAtTheLimit)
     EXPECT_NE(std::string::npos, second.find("WAV file start: 2024/05/17 10:21:35\r\n"));
 }
 
+// Output that cannot be created is a failure the user hears of: no 100 %,
+// no success, and nothing after the piece that failed.
+TEST_F(CutConversionTest, OutputThatCannotBeCreatedFailsAndSaysWhy)
+{
+    WavConversion engine = Engine(0, 1);
+    const ConversionOutcome missing = engine.ConvertIx2ToWav(source, dir / "no-such-folder/x.wav", 0);
+    EXPECT_FALSE(missing.result);
+    EXPECT_TRUE(missing.failed);
+    EXPECT_FALSE(missing.cancelled);
+    EXPECT_TRUE(missing.wavFiles.empty());
+    EXPECT_TRUE(progress.empty() || progress.back() < 1000);
+    ASSERT_EQ(1u, prompt.History().size());
+    const std::string& told = prompt.History()[0].text;
+    EXPECT_NE(std::string::npos, told.find("no-such-folder/x.00.wav")) << told;
+    EXPECT_NE(std::string::npos, told.find("No such file or directory")) << told;
+    EXPECT_NE(std::string::npos, log.find(told)) << log;
+
+    // The second piece's place is taken by a folder: the first piece stays,
+    // the conversion stops there.
+    prompt.ClearHistory();
+    progress.clear();
+    std::filesystem::create_directory(dir / "blocked.01.wav");
+    const ConversionOutcome blocked = engine.ConvertIx2ToWav(source, dir / "blocked.wav", 0);
+    EXPECT_FALSE(blocked.result);
+    EXPECT_TRUE(blocked.failed);
+    ASSERT_EQ(1u, blocked.wavFiles.size());
+    EXPECT_EQ(Slice(0, 1048576), WavSamples(blocked.wavFiles[0]));
+    EXPECT_EQ(1u, prompt.History().size());
+    EXPECT_FALSE(platform::FileExists(dir / "blocked.02.wav"));
+}
+
+TEST_F(WavConversionTest, ASegmentWhoseOutputFailsEndsTheChain)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 8, 1), 4, 90, 5);
+    const std::string base = WriteChain("fail", rec, 30);
+    std::filesystem::create_directory(dir / "fail.p002.00.wav");
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "fail.wav");
+    ASSERT_EQ(2u, outcomes.size());
+    EXPECT_TRUE(outcomes[0].result);
+    EXPECT_TRUE(outcomes[1].failed);
+    EXPECT_FALSE(platform::FileExists(dir / "fail.p003.00.wav"));
+}
+
 TEST_F(CutConversionTest, SoxReadsEveryPieceAsWritten)
 {
     if (!HaveSox())
