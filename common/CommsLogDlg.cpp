@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "common/CommsLogText.h"
+#include "language/ids.h"
 #include "platform/FileHandle.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -57,7 +58,7 @@ CCommsLogDlg::~CCommsLogDlg() { OnDestroyWindow(); }
 
 void CCommsLogDlg::OnInitDialog() {
     m_log.SetFolder(CommsLogFile::ChooseLogFolder(platform::CurrentFolder()));
-    const wxIcon icon = platform::LoadIcon(IDI_COMMS_LOG);
+    const wxIcon icon = platform::LoadIcon(ids::IDI_COMMS_LOG);
     if (icon.IsOk())
         SetIcon(icon);
     SetMinSize(wxSize(kMinWidth, kMinHeight));

@@ -16,6 +16,7 @@ constexpr int IDR_MAINMENU = 104;
 
 // Icons and bitmaps
 constexpr int IDI_APPICON = 128;
+constexpr int IDI_COMMS_LOG = 144;
 constexpr int IDB_PLAY = 149;
 constexpr int IDB_PAUSE = 150;
 constexpr int IDB_RECORD = 151;

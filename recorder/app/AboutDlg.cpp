@@ -23,7 +23,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent) {
     }
     SetTitle(platform::ResString(37781) + " " + platform::ResString(ids::IDS_APP_NAME));
     if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(ids::IDC_VERSION_TEXT))) {
-        text->SetLabel(wxString::FromUTF8(recorder::AboutVersionText(recorder::ProgramProductVersion())));
+        text->SetLabel(wxString::FromUTF8(recorder::AboutVersionText(recorder::RunningProgramVersion())));
         Fit();
     }
     CentreOnParent();

@@ -7,7 +7,9 @@
 
 namespace recorder {
 
-std::string AboutVersionText(const std::optional<std::string>& productVersion) {
+std::string AboutVersionText(const ProgramVersion& program) {
+    if (!program.pathKnown) return "???";
+    const std::optional<std::string>& productVersion = program.productVersion;
     const std::string name = platform::LoadResString(146);
     const std::string release = platform::LoadResString(kIdsVersionProduct);
     const std::string version = platform::LoadResString(kIdsVersionWord);
@@ -19,12 +21,13 @@ std::string AboutVersionText(const std::optional<std::string>& productVersion) {
     return platform::StrPrintf("%s %s %s", name.c_str(), release.c_str(), version.c_str());
 }
 
-std::optional<std::string> ProgramProductVersion() {
+ProgramVersion RunningProgramVersion() {
+    ProgramVersion program;
     const std::string self = platform::RunningProgramPath();
-    if (self.empty()) return std::nullopt;
+    program.pathKnown = !self.empty();
     FileVersionInfo info;
-    if (!info.Load(self)) return std::nullopt;
-    return info.GetProductVersion();
+    if (program.pathKnown && info.Load(self)) program.productVersion = info.GetProductVersion();
+    return program;
 }
 
 }  // namespace recorder

@@ -5,11 +5,17 @@
 
 namespace recorder {
 
-// The about box's version text from the program's product version
-// ("a, b, c, d"; nullopt when the version could not be read).
-std::string AboutVersionText(const std::optional<std::string>& productVersion);
+// What the about box knows of the running program.
+struct ProgramVersion {
+    bool pathKnown = false;
+    // "a, b, c, d"; none when the version could not be read.
+    std::optional<std::string> productVersion;
+};
 
-// The running program's product version; nullopt when it cannot be read.
-std::optional<std::string> ProgramProductVersion();
+// The about box's version text: "???" when the program's own file is not
+// known, the name and release words alone when its version cannot be read.
+std::string AboutVersionText(const ProgramVersion& program);
+
+ProgramVersion RunningProgramVersion();
 
 }  // namespace recorder

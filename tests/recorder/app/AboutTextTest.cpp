@@ -10,11 +10,14 @@ TEST(AboutText, VersionLineFromTheStringTable) {
     platform::SetResString(37970, "for Linux,");
     platform::SetResString(37780, "version");
     platform::SetResString(37969, "%s %s %s %s");
-    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
-    EXPECT_EQ(recorder::AboutVersionText("3, 1, 19, 1"), "Corvane2 for Linux, version 3.1.19");
-    EXPECT_EQ(recorder::AboutVersionText(std::nullopt), "Corvane2 for Linux, version");
+    using recorder::ProgramVersion;
+    EXPECT_EQ(recorder::AboutVersionText(ProgramVersion{true, "2, 4, 0, 7"}), "Corvane2 for Linux, version 2.4.0, build 7");
+    EXPECT_EQ(recorder::AboutVersionText(ProgramVersion{true, "3, 1, 19, 1"}), "Corvane2 for Linux, version 3.1.19");
+    EXPECT_EQ(recorder::AboutVersionText(ProgramVersion{true, std::nullopt}), "Corvane2 for Linux, version");
+    // The program's own file unknown.
+    EXPECT_EQ(recorder::AboutVersionText(ProgramVersion{false, std::nullopt}), "???");
     // A translated format with the wrong placeholders is not trusted.
     platform::SetResString(37969, "%d %s");
-    EXPECT_EQ(recorder::AboutVersionText("2, 4, 0, 7"), "Corvane2 for Linux, version 2.4.0, build 7");
+    EXPECT_EQ(recorder::AboutVersionText(ProgramVersion{true, "2, 4, 0, 7"}), "Corvane2 for Linux, version 2.4.0, build 7");
     platform::ClearStringTable();
 }
