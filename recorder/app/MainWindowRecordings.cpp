@@ -12,6 +12,8 @@
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 #include "controls/RecordingListCtrl.h"
+#include "controls/TimeLineView.h"
+#include "recordings/Im2File.h"
 #include "recorder/dialect/RecordingListing.h"
 #include "recorder/transfer/DownloadFiles.h"
 
@@ -152,6 +154,11 @@ void CCorvane2Dlg::ShowRowForPlayback(int row) {
     ClearOverview();
     m_PlaybackFileText = segment;
     if (m_PlaybackFile) m_PlaybackFile->ChangeValue(Utf8(segment));
+    // The time line spans the recording as the recorder listed it.
+    if (auto* timeLine = dynamic_cast<CTimeLine*>(m_TimeLine)) {
+        timeLine->SetStartTime(e->start);
+        timeLine->SetEnd(recordings::AddMilliseconds(e->start, e->durationSeconds * 1000));
+    }
 }
 
 void CCorvane2Dlg::OnFilePrefixText(wxCommandEvent& event) {

@@ -38,6 +38,7 @@
 #include "recorder/app/LinkSpeedSearch.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/RecordingListCtrl.h"
+#include "controls/TimeLineView.h"
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/recorder/RecorderSim.h"
 #include "tests/support/WxTestApp.h"
@@ -380,6 +381,27 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
     EXPECT_EQ(Summary(2), "WAV: 4.1 MB");
 
     SaveScreenshot("identify-window.png");
+}
+
+// A focused row with nothing on disk shows its segment's name and spans
+// the time line over the recording as listed.
+TEST_F(IdentifyWindowTest, FocusedRowNotDownloadedSetsTheTimeLineFromItsStartAndLength) {
+    StartConfigured(FourRecordings());
+    OpenAndIdentify();
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    List()->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxListEvent focused(wxEVT_LIST_ITEM_FOCUSED, List()->GetId());
+    focused.m_itemIndex = 1;
+    focused.SetEventObject(List());
+    List()->GetEventHandler()->ProcessEvent(focused);
+    testsupport::PumpEvents();
+    auto* timeLine = dynamic_cast<CTimeLine*>(wnd->FindWindow(ids::IDC_TIMELINE));
+    ASSERT_NE(timeLine, nullptr);
+    EXPECT_TRUE(timeLine->Model().IsTimeMode());
+    EXPECT_EQ(timeLine->Model().LeftText(), "23:05:09, Fri ");
+    EXPECT_EQ(timeLine->Model().RightText(), "23:05:41, Fri ");
+    EXPECT_NE(wnd->PlaybackFileText().find(".2.001.ix2"), std::string::npos) << wnd->PlaybackFileText();
+    EXPECT_FALSE(wnd->IsPlaybackOpen());
 }
 
 TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDownloadFolder) {
