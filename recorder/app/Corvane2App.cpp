@@ -66,6 +66,8 @@ bool CCorvane2App::PumpPendingMessage() {
     return !g_ending;
 }
 
+void CCorvane2App::SetEnding(bool ending) { g_ending = ending; }
+
 int CCorvane2App::SampleRateToIndex(int rate) { return recorder::SampleRateToIndex(rate); }
 short CCorvane2App::BitsToIndex(short bits) { return recorder::BitsToIndex(bits); }
 int CCorvane2App::ChannelsToIndex(int channels) { return recorder::ChannelsToIndex(channels); }

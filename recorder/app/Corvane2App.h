@@ -22,6 +22,9 @@ public:
     static std::string GetLanguageName();
     // Serves one waiting window event; false when the program is ending.
     static bool PumpPendingMessage();
+    // The main window is closing (true) or running (false): long work that
+    // pumps events stops at its next pump.
+    static void SetEnding(bool ending);
     static int SampleRateToIndex(int rate);
     static short BitsToIndex(short bits);
     static int ChannelsToIndex(int channels);

@@ -27,6 +27,7 @@
 #include "controls/TimeLineView.h"
 #include "controls/WavSampleButton.h"
 #include "recorder/app/AboutDlg.h"
+#include "recorder/app/Corvane2App.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/app/SplashWnd.h"
 #include "recorder/dialogs/InterruptDLNoticeDlg.h"
@@ -57,6 +58,7 @@ CCorvane2Dlg::CCorvane2Dlg()
     : m_Link(*this), m_DownloadHost(MakeWindowDownloadHost(*this)), m_PreviewHost(MakeWindowPreviewHost(*this)) {
     recorder::RecorderSessionHost& host = *this;
     m_Recorder = std::make_unique<recorder::RecorderSession>(m_Link, host, *m_DownloadHost, *m_PreviewHost);
+    CCorvane2App::SetEnding(false);
 }
 
 CCorvane2Dlg::~CCorvane2Dlg() {
@@ -301,11 +303,15 @@ void CCorvane2Dlg::OnSessionReset() {
 
 void CCorvane2Dlg::Shutdown(bool /*fromCloseBox*/) {
     if (g_shutdownCount++ > 0) return;
+    // A conversion or enhancement running in the event pump stops at once.
+    CCorvane2App::SetEnding(true);
     if (m_Recorder->IsDownloadRunning()) {
         AppendToCommsLog(ResString(37868) + "\r\n");
         m_Recorder->SetDownloadRunning(false);
         if (m_DownloadButton) m_DownloadButton->SetValue(false);
     }
+    // The segment files keep the whole pages received.
+    m_Recorder->Download().OnLinkLost();
     if (IsLinkOpen()) {
         if (m_Link.HighSpeed()) m_Link.LeaveHighSpeed();
         m_Link.SetLinkNotifications(0);

@@ -19,6 +19,7 @@
 #include "language/ids.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
+#include "recorder/app/Corvane2App.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "controls/TimeLineView.h"
 #include "recordings/WaveHeader.h"
@@ -231,6 +232,19 @@ TEST_F(MainWindowPlaybackTest, ConversionAndEnhancementOpenTheirResult) {
     EXPECT_FALSE(wnd->IsPlaying());
     EXPECT_EQ(wnd->PlaybackFileText(), piece);
     EXPECT_EQ(wnd->PlaybackLengthMs(), 1000u);
+}
+
+// Closing the window tells the long work that pumps events (conversions,
+// enhancements, overviews) to stop at its next pump; a new window runs again.
+TEST_F(MainWindowPlaybackTest, ClosingTheWindowStopsWorkThatPumpsEvents) {
+    EXPECT_TRUE(CCorvane2App::PumpPendingMessage());
+    wnd->Shutdown(true);
+    EXPECT_FALSE(CCorvane2App::PumpPendingMessage());
+    wnd->Close(true);
+    testsupport::PumpEvents();
+    wnd = new CCorvane2Dlg;
+    EXPECT_TRUE(CCorvane2App::PumpPendingMessage());
+    ASSERT_TRUE(wnd->Run(nullptr));
 }
 
 }  // namespace

@@ -493,6 +493,23 @@ TEST_F(DownloadWindowTest, InterruptedDownloadShowsTheNoticeUntilItsOK) {
     EXPECT_EQ(platform::GetProfileInt("Options", "ShowInterruptedDNLMsg", 1), 0);
 }
 
+// Closing the window in the middle of a download leaves the segment file
+// closed with whole pages only.
+TEST_F(DownloadWindowTest, ClosingTheWindowMidDownloadKeepsWholePages) {
+    config.recordings = {Recording(1, 8000, 8, 1, 400, 61)};
+    Start();
+    Connect();
+    Select({0});
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return fs::exists(Segment(1, 1)) && fs::file_size(Segment(1, 1)) > 128 + 40 * kPage; }));
+    wnd->Close(true);
+    testsupport::PumpEvents();
+    wnd = nullptr;
+    const uintmax_t size = fs::file_size(Segment(1, 1));
+    EXPECT_EQ((size - 128) % kPage, 0u) << size;
+    EXPECT_LT(size, 128 + (3 + 400) * kPage);
+}
+
 struct HangUpCase {
     const char* name;
     uint32_t hangUpAfterPage;
