@@ -43,10 +43,4 @@ bool CSnfData::HasSaneRange() const {
     return first <= last && last < kSnfDataSize;
 }
 
-bool CSnfData::InValidRange(int64_t from, int64_t count) const {
-    int first = 0, last = 0;
-    GetDataRange(&first, &last);
-    return count >= 0 && from >= first && from + count - 1 <= last;
-}
-
 }  // namespace snf

@@ -53,8 +53,6 @@ public:
 
     // The valid range lies inside the data part and is not empty.
     bool HasSaneRange() const;
-    // True when bytes [from, from + count) lie inside the valid range.
-    bool InValidRange(int64_t from, int64_t count) const;
 
 private:
     bool m_valid = false;
