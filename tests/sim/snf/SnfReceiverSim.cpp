@@ -241,10 +241,8 @@ struct SnfReceiverSim::Impl {
     void OnScriptCommand(const std::vector<std::string>& f) {
         const std::string& sub = f[3];
         if (sub == "LST") {
-            int used = 0;
-            for (const SnfSimSlot& s : config.slots)
-                used += s.state != "EMPTY";
-            Reply('A', "SCRIPT,LST,START," + std::to_string(static_cast<int>(config.slots.size()) - used));
+            // The count of slots; the host counts the used ones off.
+            Reply('A', "SCRIPT,LST,START," + std::to_string(config.slots.size()));
             for (size_t i = 0; i < config.slots.size(); ++i) {
                 const SnfSimSlot& s = config.slots[i];
                 Reply('M', "SCRIPT,LST," + std::to_string(i) + "," + s.state + "," + s.ip + "," + s.mac);
