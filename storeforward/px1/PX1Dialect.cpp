@@ -388,15 +388,19 @@ PX1ReplyOutcome ParsePX1Reply(std::string_view line, PX1Settings& s) {
             s.motionValue = f[7];
         applied = true;
     } else if (kw == "VLT" && n >= 9) {
+        // "OFF" (not set) comes back as not set, not as 0 V.
         const std::string slot = OffToEmpty(f[7]);
         if (slot.empty()) {
             s.advanced[0].clear();
+            applied = true;
         } else if (const std::optional<std::string> volts = DeciVoltsToVolts(slot)) {
             s.advanced[0] = *volts;
+            applied = true;
         }
-        if (const std::optional<std::string> volts = DeciVoltsToVolts(f[8]); volts && IsVoltageValue(*volts))
+        if (const std::optional<std::string> volts = DeciVoltsToVolts(f[8]); volts && IsVoltageValue(*volts)) {
             s.voltageValue = *volts;
-        applied = true;
+            applied = true;
+        }
     } else if (kw == "TGR" && n >= 8) {
         int which = -1;
         if (!ParseInt(which, f[3]) || which < 0 || which > 1)

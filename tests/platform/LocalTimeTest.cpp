@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/ScopedTimeZone.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class LocalTimeTest : public ::testing::Test {
 protected:
-    explicit LocalTimeTest(const char* zone = kCentralEurope) : m_tz("TZ", std::string(zone)) {
-        platform::ReloadTimeZone();
-    }
-    ~LocalTimeTest() override { platform::ReloadTimeZone(); }
 
     static int64_t Utc(int y, int mo, int d, int h, int mi, int s) {
         int64_t seconds = 0;
@@ -23,7 +19,7 @@ protected:
     }
 
 private:
-    platform_test::ScopedEnv m_tz;
+    platform_test::ScopedTimeZone m_tz{kCentralEurope};
 };
 
 TEST_F(LocalTimeTest, LocalTimesFollowTheZoneRulesOnBothSidesOfTheChange) {
@@ -49,8 +45,7 @@ TEST_F(LocalTimeTest, SecondsComeBackAsTheLocalDateAndTime) {
 }
 
 TEST_F(LocalTimeTest, OneSecondBeforeTheEpochIsNotAFailure) {
-    platform_test::ScopedEnv utc("TZ", std::string("UTC0"));
-    platform::ReloadTimeZone();
+    platform_test::ScopedTimeZone utc("UTC0");
     EXPECT_EQ(Utc(1969, 12, 31, 23, 59, 59), -1);
 }
 

@@ -12,13 +12,13 @@
 #include "platform/Clock.h"
 #include "platform/VirtualClock.h"
 #include "storeforward/receiver/SnfDownloadSession.h"
-#include "storeforward/receiver/SnfReplyRouter.h"
+#include "storeforward/receiver/SnfReceiverPages.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/sim/snf/SnfReceiverSim.h"
 
 namespace snf_test {
 
-class SnfTestLink : public snf::SnfDownloadHost, public snf::SnfReplyHandlers {
+class SnfTestLink : public snf::SnfDownloadHost {
 public:
     explicit SnfTestLink(sim::SnfReceiverSimConfig config) : sim(std::move(config)) {
         BuildEccTable();
@@ -48,7 +48,7 @@ public:
                     const std::string line = lineBuffer.substr(0, end);
                     lineBuffer.erase(0, end + 2);
                     received.push_back(line);
-                    router.Route(line);
+                    outcomes.push_back(pages.ParseReply(line));
                 }
             }
             const std::string data = sim.TakeChannelOutput(2, readSize);
@@ -111,20 +111,6 @@ public:
     void ItemProgressChanged(size_t) override {}
     void DownloadEnded(size_t row, bool complete) override { ended.push_back({row, complete}); }
 
-    // SnfReplyHandlers: the downloads page's routes; the others only count.
-    void SetSerial(const std::string& s) override { serial = s; }
-    int OnScriptList(const snf::Fields&, int) override { return ++others, 1; }
-    int OnScriptReset(const snf::Fields&) override { return ++others, 0; }
-    int OnScriptDelete(const snf::Fields&) override { return ++others, 0; }
-    int OnScriptSave(const snf::Fields&) override { return ++others, 0; }
-    int OnLogPrint(const snf::Fields&, int) override { return ++others, 1; }
-    int OnLogDelete(const snf::Fields&) override { return ++others, 0; }
-    int OnRecordingList(const snf::Fields& f, int mode) override { return session.OnLstReply(f, mode); }
-    int OnVersion(const snf::Fields&) override { return ++others, 0; }
-    int OnFreeMemory(const snf::Fields&) override { return ++others, 0; }
-    int OnErase(const snf::Fields& f, int mode) override { return session.OnEraseReply(f, mode); }
-    int OnDownload(const snf::Fields& f, int mode) override { return session.OnDnlReply(f, mode); }
-
     struct Ended {
         size_t row;
         bool complete;
@@ -133,8 +119,8 @@ public:
     platform::VirtualClock clock;
     sim::SnfReceiverSim sim;
     platform_test::TempFolder folder;
-    snf::SnfDownloadSession session{*this};
-    snf::SnfReplyRouter router{*this};
+    snf::SnfReceiverPages pages{*this};
+    snf::SnfDownloadSession& session = pages.Downloads();
     std::string prefix = "Default";
     size_t readSize = 4224;
     // Data-channel reads per pump (0: all there are), so that a transfer
@@ -147,8 +133,8 @@ public:
     std::vector<std::string> received, sent, opened;
     std::vector<uint8_t> bytes;
     std::vector<Ended> ended;
-    std::string log, serial;
-    int others = 0;
+    std::vector<snf::SnfRouteOutcome> outcomes;
+    std::string log;
 };
 
 }  // namespace snf_test
