@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "common/TextHelpers.h"
+
 namespace sim {
 
 namespace {
@@ -11,14 +13,8 @@ constexpr size_t kMaxLine = 4096;
 
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
+    SplitString(out, line, ',');
+    return out;
 }
 
 // An empty value leaves what the unit holds.

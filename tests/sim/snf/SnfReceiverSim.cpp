@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/TextHelpers.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 namespace sim {
@@ -15,14 +16,8 @@ constexpr size_t kMaxLine = 8192;
 
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
+    SplitString(out, line, ',');
+    return out;
 }
 
 bool ParseWhole(const std::string& text, int64_t& out) {
