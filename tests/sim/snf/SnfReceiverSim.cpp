@@ -128,7 +128,12 @@ struct SnfReceiverSim::Impl {
                 page[static_cast<size_t>(SpareWordOffset(2, 2)) + 1] = 0xFF;
                 ResealSpareRecord(page, 2);
             }
-            out.push_back({2, std::string(page.begin(), page.end()), 0, true, true});
+            std::string bytes(page.begin(), page.end());
+            if (faults.shortPageOnce && *faults.shortPageOnce == p) {
+                faults.shortPageOnce.reset();
+                bytes.resize(3000);
+            }
+            out.push_back({2, std::move(bytes), 0, true, true});
             ++queued;
             ++pagesSent;
         }

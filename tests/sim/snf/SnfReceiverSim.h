@@ -74,6 +74,7 @@ struct SnfDownloadFaults {
     std::optional<int64_t> corruptPageAlways;
     std::optional<int64_t> bitErrorPage;        // one correctable bit error in record 2, every time
     std::optional<int64_t> badValuesPageOnce;   // record end and index out of range the first time
+    std::optional<int64_t> shortPageOnce;       // only its first 3000 bytes go out, the first time
     // The link drops once this many pages have gone out (since the faults were set).
     std::optional<int64_t> hangUpAfterPages;
     // Each of the next `timeoutTransfers` transfers ends with

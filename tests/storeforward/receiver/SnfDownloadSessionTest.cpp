@@ -154,6 +154,7 @@ TEST(SnfDownloadSessionTest, BadPagesAreAskedForAgainAfterAQuietLine) {
         {"lost page", {.losePageOnce = 2}, 1},
         {"values out of range", {.badValuesPageOnce = 0}, 1},
         {"single bit error", {.bitErrorPage = 1}, 0},
+        {"a page cut short", {.shortPageOnce = 4}, 1},
     };
     for (const auto& c : cases) {
         Download d({Recording("ABC", 12, 80)});
