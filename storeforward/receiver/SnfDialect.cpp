@@ -1,6 +1,5 @@
 #include "storeforward/receiver/SnfDialect.h"
 
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
@@ -193,23 +192,6 @@ std::string_view ScriptExecStateToken(ScriptExecState state) {
         if (form.state == state)
             return form.token;
     return "UNKNOWN";
-}
-
-bool ParseInt64(std::string_view text, int64_t& out) {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] >= '0' && text[1] <= '9')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    out = value;
-    return true;
 }
 
 }  // namespace snf

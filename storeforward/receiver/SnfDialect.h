@@ -132,8 +132,4 @@ bool ParseScriptExecState(std::string_view token, ScriptExecState& state);
 std::string ScriptExecStateText(ScriptExecState state);
 std::string_view ScriptExecStateToken(ScriptExecState state);
 
-// A 64-bit decimal in the classic locale: optional white space and sign,
-// digits, optional white space.
-bool ParseInt64(std::string_view text, int64_t& out);
-
 }  // namespace snf

@@ -56,7 +56,7 @@ int SnfDownloadSession::OnLstReply(const Fields& fields, int mode) {
         return 0;
     }
     SnfDownloadItem item;
-    if (fields.size() >= 3 && ParseInt64(fields[1], item.number) && ParseInt64(fields[2], item.length) &&
+    if (fields.size() >= 3 && ParseInt64(item.number, fields[1]) && ParseInt64(item.length, fields[2]) &&
         item.length >= 0) {
         item.name = fields[0];
         m_items.push_back(std::move(item));
@@ -344,7 +344,7 @@ int SnfDownloadSession::OnDnlReply(const Fields& fields, int mode) {
             return 1;
         }
         int64_t pages = 0;
-        if (fields.size() < 5 || !ParseInt64(fields[4], pages) || pages <= 0) {
+        if (fields.size() < 5 || !ParseInt64(pages, fields[4]) || pages <= 0) {
             CancelDownload(SnfCancelReason::BadAcknowledgement);
             return 1;
         }

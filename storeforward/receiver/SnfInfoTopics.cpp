@@ -51,7 +51,7 @@ int SnfInfoTopics::OnFreeReply(const Fields& fields) {
         Set(kFree, kFreeUnknown);
         return 0;
     }
-    if (!ParseInt64(fields[0], blocks))
+    if (!ParseInt64(blocks, fields[0]))
         blocks = 0;
     // Blocks of 4096 bytes as whole megabytes, without overflowing on any count.
     const int64_t megabytes = blocks / 256;

@@ -55,15 +55,4 @@ TEST(SnfDialectTest, ScriptSlotStates) {
     }
 }
 
-TEST(SnfDialectTest, SixtyFourBitNumbers) {
-    int64_t v = 0;
-    EXPECT_TRUE(ParseInt64(" 9223372036854775807 ", v));
-    EXPECT_EQ(v, INT64_MAX);
-    EXPECT_TRUE(ParseInt64("-5", v));
-    EXPECT_EQ(v, -5);
-    EXPECT_TRUE(ParseInt64("+5", v));
-    for (const char* bad : {"", " ", "9223372036854775808", "1.5", "1,5", "12x", "+-5", "0x10"})
-        EXPECT_FALSE(ParseInt64(bad, v)) << bad;
-}
-
 }  // namespace
