@@ -134,6 +134,8 @@ void SnfDownloadSession::RefreshResumeCounts() {
 bool SnfDownloadSession::StartDownload(size_t row) {
     if (row >= m_items.size() || m_currentRow >= 0 || m_active)
         return false;
+    // A cancel of an earlier download that was never confirmed must not end this one.
+    KillTimer(kCancelTimer);
     m_currentRow = static_cast<int>(row);
     m_attempts = 0;
     m_badPageRetries = 0;

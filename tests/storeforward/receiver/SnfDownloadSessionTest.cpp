@@ -369,6 +369,24 @@ TEST(SnfDownloadSessionTest, UserCancelEndsAtOnceAndTheFileStays) {
     EXPECT_TRUE(d.link.opened.empty());
 }
 
+TEST(SnfDownloadSessionTest, ADownloadStartedAfterAnUnconfirmedCancelIsNotEndedByIt) {
+    Download d({Recording("ABC", 12, 400), Recording("DEF", 13, 600)});
+    d.link.List();
+    d.link.readsPerPump = 1;
+    sim::SnfDownloadFaults f;
+    f.ignoreCancel = true;
+    d.link.sim.SetFaults(f);
+    ASSERT_TRUE(d.Start(0));
+    d.link.session.CancelByUser();
+    d.link.sim.SetFaults({});
+    // A resume: its first range, a page every 100 ms, outlasts the old cancel's 5 s.
+    d.PutPartialFile(1, 10);
+    ASSERT_TRUE(d.link.session.StartDownload(1));
+    d.link.clock.RunUntil([&] { return d.link.session.CurrentRow() < 0; }, 60000, 100, [&] { d.link.Pump(); });
+    EXPECT_EQ(d.File(1), d.Expected(1));
+    EXPECT_EQ(d.link.log.find("failed to cancel"), std::string::npos);
+}
+
 TEST(SnfDownloadSessionTest, HostileNamesStayInsideTheDownloadFolder) {
     Download d({Recording("../../x", 5, 12), Recording("a/b\\c", 6, 12), Recording("$KSC", 7, 12)});
     d.link.List();
