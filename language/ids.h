@@ -134,4 +134,24 @@ constexpr int IDS_ENHANCE_SAME_FILE = 39142;
 constexpr int IDS_ENHANCE_FAILED = 39143;
 constexpr int IDS_WAV_NOT_CREATED = 39144;
 
+// PX1 unit: timer durations and repeats, the timer clash check
+constexpr int IDS_PX1_INTERVAL_NONE = 38028;
+constexpr int IDS_PX1_INTERVAL_15M = 38029;
+constexpr int IDS_PX1_INTERVAL_30M = 38030;
+constexpr int IDS_PX1_INTERVAL_45M = 38031;
+constexpr int IDS_PX1_INTERVAL_1H = 38032;
+constexpr int IDS_PX1_INTERVAL_2H = 38033;
+constexpr int IDS_PX1_INTERVAL_4H = 38034;
+constexpr int IDS_PX1_INTERVAL_8H = 38035;
+constexpr int IDS_PX1_INTERVAL_24H = 38036;
+constexpr int IDS_PX1_REPEAT_NONE = 38045;
+constexpr int IDS_PX1_REPEAT_HOURLY = 38046;
+constexpr int IDS_PX1_REPEAT_DAILY = 38047;
+constexpr int IDS_PX1_REPEAT_WEEKLY = 38048;
+constexpr int IDS_PX1_PERIOD_TOO_SHORT = 38140;
+constexpr int IDS_PX1_CLASH_HEADER = 38141;
+constexpr int IDS_PX1_CLASH_FOOTER = 38142;
+constexpr int IDS_PX1_CLASH_PAIR = 38143;
+constexpr int IDS_PX1_CLASH_TITLE = 38144;
+
 }  // namespace ids

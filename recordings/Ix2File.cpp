@@ -189,6 +189,28 @@ RecordingResult Ix2SegmentWriter::Create(const std::string& path, CFileException
     return RecordingResult::Ok;
 }
 
+RecordingResult Ix2SegmentWriter::Reopen(const std::string& path, uint64_t keepBytes, CFileException* error)
+{
+    if (m_file.IsOpen())
+        m_file.Abort();
+    if (!m_file.Open(path, CFile64::genericRead | CFile64::genericWrite, CFile64::shareRead, CFile64::openExisting,
+                     error))
+        return RecordingResult::OpenFailed;
+    try {
+        if (m_file.GetLength() < keepBytes) {
+            m_file.Abort();
+            return RecordingResult::TooShort;
+        }
+        m_file.SetLength(keepBytes);
+    } catch (const CFileException& e) {
+        if (error)
+            *error = e;
+        m_file.Abort();
+        return RecordingResult::WriteFailed;
+    }
+    return RecordingResult::Ok;
+}
+
 RecordingResult Ix2SegmentWriter::WritePage(PageBytes page)
 {
     if (!m_file.IsOpen())

@@ -96,6 +96,10 @@ class Ix2SegmentWriter {
 public:
     // Creates the file anew and writes its 128 zero bytes.
     RecordingResult Create(const std::string& path, CFileException* error = nullptr);
+    // Opens an existing segment to go on with it: its first keepBytes stay,
+    // anything after them is dropped, and writing continues there. Fails
+    // (TooShort) when the file holds fewer bytes.
+    RecordingResult Reopen(const std::string& path, uint64_t keepBytes, CFileException* error = nullptr);
     RecordingResult WritePage(PageBytes page);
     // Index pages: the segment's last audio page, the recording's first and last pages.
     RecordingResult WriteIndexPages(PageBytes segmentLast, PageBytes recordingFirst, PageBytes recordingLast);

@@ -137,5 +137,28 @@ TEST_F(ScanTest, WriterLaysOutASegment)
     EXPECT_EQ(RecordingResult::OpenFailed, writer.Create(dir / "no/such/folder.ix2"));
 }
 
+TEST_F(ScanTest, WriterGoesOnWithAnExistingSegmentAfterItsKeptBytes)
+{
+    const std::string path = SegmentFileName(Base(), 1);
+    Ix2SegmentWriter writer;
+    ASSERT_EQ(RecordingResult::Ok, writer.Create(path));
+    ASSERT_EQ(RecordingResult::Ok, writer.WriteIndexPages(rec.pages[9], rec.pages[0], rec.pages[24]));
+    for (std::size_t i = 0; i < 7; ++i)
+        ASSERT_EQ(RecordingResult::Ok, writer.WritePage(rec.pages[i]));
+    ASSERT_EQ(RecordingResult::Ok, writer.Close());
+
+    // Keep four audio pages, drop the rest, go on from there.
+    ASSERT_EQ(RecordingResult::Ok, writer.Reopen(path, kIx2AudioOffset + 4 * kPageSize));
+    for (std::size_t i = 4; i < 10; ++i)
+        ASSERT_EQ(RecordingResult::Ok, writer.WritePage(rec.pages[i]));
+    ASSERT_EQ(RecordingResult::Ok, writer.Close());
+    EXPECT_EQ(MakeIx2Segment(rec.pages, 0, 10), test::ReadBytes(path));
+
+    EXPECT_EQ(RecordingResult::TooShort, writer.Reopen(path, kIx2AudioOffset + 11 * kPageSize));
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(MakeIx2Segment(rec.pages, 0, 10), test::ReadBytes(path));
+    EXPECT_EQ(RecordingResult::OpenFailed, writer.Reopen(dir / "missing.ix2", 0));
+}
+
 }  // namespace
 }  // namespace recordings
