@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "common/FileException.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
@@ -244,17 +243,17 @@ void DownloadEngine::OnLinkLost() {
 bool DownloadEngine::WriteBlockPages(bool allGood, uint32_t pages, bool afterWatchdog) {
     using namespace ReceiveMode;
     const uint16_t s = Mode() & ~BlockMode;
-    try {
-        if (s == SegmentLastPage) {
-            const recordings::ModelSupport support =
-                recordings::CheckModelSupported(m_Pull.Blocks().Current()[recordings::kTrailerOffset + 13]);
-            if (!support.supported && support.messageId != 0)
-                m_Host.MessageLater(LoadResString(support.messageId), platform::MB_ICONEXCLAMATION);
-            m_Files.StartSegment();
-        }
-        m_Files.AppendPages(m_Pull.Blocks().Current(), size_t{pages} * kDownloadPageSize);
-    } catch (const CFileException& e) {
-        StopAfterWriteFailure(e.what());
+    const uint8_t* block = m_Pull.Blocks().Current();
+    std::string reason;
+    bool written = true;
+    if (s == SegmentLastPage) {
+        const recordings::ModelSupport support = recordings::CheckModelSupported(block[recordings::kTrailerOffset + 13]);
+        if (!support.supported && support.messageId != 0)
+            m_Host.MessageLater(LoadResString(support.messageId), platform::MB_ICONEXCLAMATION);
+        written = m_Files.StartSegment(&reason);
+    }
+    if (!written || !m_Files.AppendPages(block, size_t{pages} * kDownloadPageSize, &reason)) {
+        StopAfterWriteFailure(reason);
         return false;
     }
     if (s == SegmentRange) {

@@ -304,6 +304,26 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     EXPECT_EQ(ReadFile(Segment(14, 1)), before);
 }
 
+TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    host.settings.im2CutSize = 1;
+    const std::string firstSegment = ExpectedChain(AddRecording(40, 2100), 1980)[0];
+    AddRecording(41, 10);
+    // The second segment goes to a disk that is full.
+    std::filesystem::create_symlink("/dev/full", Segment(40, 2));
+    Download();
+    ASSERT_EQ(host.laterMessages.size(), 1u);
+    EXPECT_NE(host.laterMessages[0].find("could not be written to " + Segment(40, 2)), std::string::npos);
+    EXPECT_NE(ReadFile(Base(40) + ".txt").find("could not be written to"), std::string::npos);
+    // No interrupted mark: an unattended resume would only fail again.
+    EXPECT_FALSE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(Pulls('C'), 1);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_EQ(ReadFile(Segment(40, 1)), firstSegment);
+    EXPECT_FALSE(std::filesystem::exists(Segment(41, 1)));
+}
+
 TEST_F(DownloadEngineTest, ZeroPageRecordingIsSkipped) {
     AddRecording(20, 0);
     const FakeRecording& r = AddRecording(21, 10);

@@ -84,12 +84,13 @@ public:
     int purges = 0, updates = 0;
 };
 
-// The preview against the simulated recorder holding recording 7.
+// The preview against the simulated recorder holding recording 7; the
+// recorder holds no more pages than a preview asks for.
 class Rig {
 public:
     explicit Rig(uint32_t recordingPages, int32_t acceleration = 32, FormatByte format = FormatByte::Make(8000, 4, 1),
                  uint8_t model = 4)
-        : transfer(host, pull, active), link(pull, Config(recordingPages, format, model)),
+        : transfer(host, pull, active), link(pull, Config(std::min<uint32_t>(recordingPages, 300), format, model)),
           rec(recordingPages ? link.Sim().Fixture(0) : RecordingFixture{}) {
         host.link = &link;
         host.entry = {7, recordingPages, format.Channels()};
