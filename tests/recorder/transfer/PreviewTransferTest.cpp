@@ -16,6 +16,8 @@
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/transfer/ReceiveMode.h"
 #include "recordings/Im2File.h"
+#include "tests/common/TempFolder.h"
+#include "tests/recorder/transfer/DownloadTestRig.h"
 #include "tests/recorder/transfer/SimulatedRecorderLink.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -454,6 +456,53 @@ TEST_F(PreviewTransferTest, RowsWithoutEntryOrPagesAndRepliesWithoutPreviewAreIg
     EXPECT_TRUE(rig.pull.OnTimer(TimerBlock));
     EXPECT_TRUE(rig.host.lines.empty());
     EXPECT_TRUE(rig.host.bytes.empty());
+}
+
+TEST_F(PreviewTransferTest, ADownloadAndAPreviewTakeTurnsOnOnePull) {
+    Rig rig(40, 8);
+    TempFolder folder;
+    recorder::testing::FakeHost window;
+    window.link = &rig.link;
+    window.settings.downloadFolder = window.settings.decryptFolder = folder.Path();
+    window.settings.acceleration = 8;
+    recorder::testing::FakeRecording row;
+    row.row.number = 7;
+    row.row.pages = 40;
+    row.row.start = DateTime(2024, 5, 17, 10, 20, 30);
+    window.recordings.push_back(row);
+    bool downloading = false;
+    DownloadEngine engine(window, rig.pull, downloading);
+    const auto previewReplies = rig.link.onReply;
+    rig.link.onReply = [&](ReplyHandler h, const std::string& line) {
+        switch (h) {
+            case ReplyHandler::DownloadAck: engine.OnDownloadAck(); break;
+            case ReplyHandler::DownloadEnd: engine.OnDownloadEnd(); break;
+            case ReplyHandler::DownloadCancelled: engine.OnDownloadCancelled(); break;
+            default: previewReplies(h, line);
+        }
+    };
+    auto download = [&] {
+        window.recordings[0].selected = true;
+        downloading = true;
+        engine.OnDownload();
+        rig.link.Run();
+        EXPECT_FALSE(downloading);
+        EXPECT_EQ(window.recordings[0].row.pagesDownloaded, 40);
+        EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
+    };
+    download();
+    rig.Start();
+    ASSERT_TRUE(rig.host.shown.has_value());
+    EXPECT_EQ(rig.host.shown->PointCount(), 40);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
+    // Once more after the preview: the download takes the pull back.
+    window.resumeAnswer = ResumeAfresh;
+    download();
+    EXPECT_TRUE(window.timers.empty());
+    EXPECT_TRUE(rig.host.timers.empty());
+    // Nothing was cancelled on the way.
+    EXPECT_EQ(rig.Count('C'), 0);
+    EXPECT_EQ(window.bytes.find('C'), std::string::npos);
 }
 
 TEST_F(PreviewTransferTest, FailedWriteEndsThePreview) {
