@@ -14,6 +14,7 @@ using platform::StrPrintf;
 
 namespace {
 constexpr uint32_t kPage = kDownloadPageSize;
+constexpr uint16_t kTimeoutRepeatLimit = 10;
 constexpr uint32_t kIdsTimerRefused = 37899;
 constexpr uint32_t kIdsTransferStopped = 37892;
 }  // namespace

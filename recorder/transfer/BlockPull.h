@@ -102,21 +102,16 @@ protected:
 
 class BlockPull {
 public:
-    static constexpr uint16_t kTimeoutRepeatLimit = 10;
-
     // The client and its host take over the pull, its timers and its bytes.
     void Begin(BlockPullClient& client, BlockPullHost& host);
     // The client gives the pull up: bytes and timers reach no client then,
     // and the timers still go through the last host, which must outlive the pull.
     void Release(const BlockPullClient& client);
-    bool IsPulledBy(const BlockPullClient& client) const { return m_Client == &client; }
 
     // The receive mode (ReceiveMode.h).
     uint16_t Mode() const { return m_Mode; }
     void SetMode(uint16_t mode) { m_Mode = mode; }
     bool IsLineMode() const { return (m_Mode & ReceiveMode::LineMode) != 0; }
-    // The receive path's access until it asks IsLineMode and TakeBlockBytes.
-    uint16_t& ModeWord() { return m_Mode; }
     // Received bytes outside the line mode; false when no transfer takes them.
     bool TakeBlockBytes(const uint8_t* data, size_t count);
     // Timers 10, 12, 13 and 17 (false for other ids): the client's, or
@@ -135,25 +130,27 @@ public:
     void Stop();
     // The recorder confirmed the cancel.
     void CancelConfirmed();
+    // Timer 13: the answer to the transfer's request.
     void ArmReplyTimer();
     void KillReplyTimer();
     // The first copy of an overrun block becomes the previous block, so that
     // the repeat bringing it again is recognised.
     void KeepAsPrevious(uint32_t pages);
     void ResetTimeoutRepeats() { m_TimeoutRepeats = 0; }
+    // No time-out counted or seen (a new recording).
     void ResetRepeats();
 
     const BlockReceiver& Blocks() const { return m_Blocks; }
     // A time-out came since the last 'N'.
     bool TimeoutSeen() const { return m_TimeoutSeen; }
-    bool WatchdogArmed() const { return m_WatchdogArmed; }
     uint16_t TimeoutRepeats() const { return m_TimeoutRepeats; }
     int16_t CancelTries() const { return m_CancelTries; }
 
     // A block of more than PagesPerBlock() pages: the block timer stops and
     // the watchdog waits for its end.
     void WaitOutOverrun();
-    // Stops the watchdog of a block that arrived after a stall; true when it ran.
+    // The block is complete: the block timer stops, and so does a watchdog
+    // that waited for the block after a stall (true then).
     bool TakeStalledWatchdog();
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/File64.h"
 #include "common/SafeFileName.h"
 #include "platform/FileHandle.h"
 #include "platform/FolderListing.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/File64.h"
 #include "common/StdioFile.h"
 #include "recordings/Ix2File.h"
 #include "recordings/RecordingPage.h"
