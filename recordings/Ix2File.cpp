@@ -14,6 +14,13 @@ uint32_t SequenceOf(PageBytes page) { return PageTrailer::Read(page).sequence; }
 
 }  // namespace
 
+uint64_t WholePageLength(uint64_t length)
+{
+    if (length < kIx2HeaderSize)
+        return 0;
+    return kIx2HeaderSize + (length - kIx2HeaderSize) / kPageSize * kPageSize;
+}
+
 std::string SegmentFileName(const std::string& base, uint32_t segment)
 {
     char suffix[24];
@@ -170,6 +177,28 @@ DateTime CIx2::GetPlayPositionTime() const
     return AddMilliseconds(pageStart, PagesToMs(base) + GetPlayPositionMs());
 }
 
+namespace {
+
+RecordingResult Failed(const CFileException& e, CFileException* error)
+{
+    if (error)
+        *error = e;
+    return RecordingResult::WriteFailed;
+}
+
+}  // namespace
+
+RecordingResult Ix2SegmentWriter::WriteHeader(CFileException* error)
+{
+    const uint8_t header[kIx2HeaderSize] = {};
+    try {
+        m_file.Write(header, sizeof header);
+    } catch (const CFileException& e) {
+        return Failed(e, error);
+    }
+    return RecordingResult::Ok;
+}
+
 RecordingResult Ix2SegmentWriter::Create(const std::string& path, CFileException* error)
 {
     if (m_file.IsOpen())
@@ -177,13 +206,65 @@ RecordingResult Ix2SegmentWriter::Create(const std::string& path, CFileException
     if (!m_file.Open(path, CFile64::genericWrite, CFile64::shareRead | CFile64::shareWrite, CFile64::createAlways,
                      error))
         return RecordingResult::OpenFailed;
-    const uint8_t header[kIx2HeaderSize] = {};
-    try {
-        m_file.Write(header, sizeof header);
-    } catch (const CFileException& e) {
-        if (error)
-            *error = e;
+    const RecordingResult r = WriteHeader(error);
+    if (r != RecordingResult::Ok)
         m_file.Abort();
+    return r;
+}
+
+RecordingResult Ix2SegmentWriter::Open(const std::string& path, CFileException* error)
+{
+    if (m_file.IsOpen())
+        m_file.Abort();
+    if (!m_file.Open(path, CFile64::genericRead | CFile64::genericWrite, CFile64::shareRead | CFile64::shareWrite,
+                     CFile64::openAlways, error))
+        return RecordingResult::OpenFailed;
+    try {
+        m_file.SeekToEnd();
+    } catch (const CFileException& e) {
+        m_file.Abort();
+        return Failed(e, error);
+    }
+    return RecordingResult::Ok;
+}
+
+RecordingResult Ix2SegmentWriter::StartAnew(CFileException* error)
+{
+    if (!m_file.IsOpen())
+        return RecordingResult::NotOpen;
+    try {
+        m_file.SetLength(0);
+    } catch (const CFileException& e) {
+        return Failed(e, error);
+    }
+    return WriteHeader(error);
+}
+
+RecordingResult Ix2SegmentWriter::WritePage(PageBytes page) { return WritePages(page); }
+
+RecordingResult Ix2SegmentWriter::WritePages(std::span<const uint8_t> pages, CFileException* error)
+{
+    if (!m_file.IsOpen())
+        return RecordingResult::NotOpen;
+    try {
+        m_file.Write(pages.data(), pages.size());
+    } catch (const CFileException& e) {
+        return Failed(e, error);
+    }
+    return RecordingResult::Ok;
+}
+
+RecordingResult Ix2SegmentWriter::CutToWholePages()
+{
+    if (!m_file.IsOpen())
+        return RecordingResult::NotOpen;
+    try {
+        const uint64_t length = m_file.GetLength();
+        const uint64_t whole = WholePageLength(length);
+        if (whole != length)
+            m_file.SetLength(whole);
+        m_file.SeekToEnd();
+    } catch (const CFileException&) {
         return RecordingResult::WriteFailed;
     }
     return RecordingResult::Ok;
@@ -202,25 +283,21 @@ RecordingResult Ix2SegmentWriter::Reopen(const std::string& path, uint64_t keepB
             return RecordingResult::TooShort;
         }
         m_file.SetLength(keepBytes);
+        m_file.SeekToEnd();
     } catch (const CFileException& e) {
-        if (error)
-            *error = e;
         m_file.Abort();
-        return RecordingResult::WriteFailed;
+        return Failed(e, error);
     }
     return RecordingResult::Ok;
 }
 
-RecordingResult Ix2SegmentWriter::WritePage(PageBytes page)
+uint64_t Ix2SegmentWriter::Length()
 {
-    if (!m_file.IsOpen())
-        return RecordingResult::NotOpen;
     try {
-        m_file.Write(page.data(), page.size());
+        return m_file.IsOpen() ? m_file.GetLength() : 0;
     } catch (const CFileException&) {
-        return RecordingResult::WriteFailed;
+        return 0;
     }
-    return RecordingResult::Ok;
 }
 
 RecordingResult Ix2SegmentWriter::WriteIndexPages(PageBytes segmentLast, PageBytes recordingFirst,

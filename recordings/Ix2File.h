@@ -20,6 +20,10 @@ inline constexpr uint64_t kIx2AudioOffset = 1712;
 // Header, index pages and the first audio page.
 inline constexpr std::size_t kIx2IndexAreaSize = 2240;
 
+// Whole pages of a segment of this length: the header and a multiple of
+// 528 bytes; 0 for less than a header.
+uint64_t WholePageLength(uint64_t length);
+
 // "<base>.001.ix2" for segment 1.
 std::string SegmentFileName(const std::string& base, uint32_t segment);
 // Whole audio pages of a segment of this size; 0 for a segment too short to
@@ -91,7 +95,8 @@ private:
 };
 
 // Writes a segment in the order the downloads receive its parts: the zeroed
-// header, the three index pages, then the audio pages.
+// header, the three index pages, then the audio pages. A failure hands its
+// cause to error when one is given.
 class Ix2SegmentWriter {
 public:
     // Creates the file anew and writes its 128 zero bytes.
@@ -100,13 +105,26 @@ public:
     // anything after them is dropped, and writing continues there. Fails
     // (TooShort) when the file holds fewer bytes.
     RecordingResult Reopen(const std::string& path, uint64_t keepBytes, CFileException* error = nullptr);
+    // Opens a segment to go on with (an empty file when there is none), at its end.
+    RecordingResult Open(const std::string& path, CFileException* error = nullptr);
+    // Empties the open segment and writes its 128 zero bytes; the file stays
+    // open when that fails, so that it can still be cut.
+    RecordingResult StartAnew(CFileException* error = nullptr);
     RecordingResult WritePage(PageBytes page);
+    // Whole pages one after the other.
+    RecordingResult WritePages(std::span<const uint8_t> pages, CFileException* error = nullptr);
     // Index pages: the segment's last audio page, the recording's first and last pages.
     RecordingResult WriteIndexPages(PageBytes segmentLast, PageBytes recordingFirst, PageBytes recordingLast);
+    // Cuts a trailing partial page off, so that the next page goes where it belongs.
+    RecordingResult CutToWholePages();
+    // 0 when not open or unknown.
+    uint64_t Length();
     RecordingResult Close();
     bool IsOpen() const { return m_file.IsOpen(); }
 
 private:
+    RecordingResult WriteHeader(CFileException* error);
+
     CFile64 m_file;
 };
 

@@ -17,9 +17,8 @@ RecorderSession::RecorderSession(LinkSession& link, RecorderSessionHost& host, D
                                  PreviewHost& previewHost)
     : m_Link(link),
       m_Host(host),
-      m_ReceiveMode(ReceiveMode::LineMode),
-      m_Download(downloadHost, m_ReceiveMode, m_DownloadRunning),
-      m_Preview(previewHost, m_ReceiveMode, m_PreviewRunning) {}
+      m_Download(downloadHost, m_Pull, m_DownloadRunning),
+      m_Preview(previewHost, m_Pull, m_PreviewRunning) {}
 
 bool RecorderSession::IsV2Plus() const { return m_Link.DeviceKind() == DeviceV2Plus; }
 
@@ -50,28 +49,14 @@ void RecorderSession::OnTimerTick(int id) {
             OnHoldReply(false);
             return;
         default:
-            // The preview's time-outs while it is engaged, else the download's.
-            if (m_Preview.OnTimer(id) || m_Download.OnTimer(id)) return;
+            // The transfer timers go to the transfer being pulled.
+            if (m_Pull.OnTimer(id)) return;
             platform::GetClock().KillTimer(this, id);
             return;
     }
 }
 
-bool RecorderSession::IsLineMode() const { return (m_ReceiveMode & ReceiveMode::LineMode) != 0; }
-
-bool RecorderSession::OnBlockBytes(const uint8_t* data, size_t length) {
-    if (m_ReceiveMode & ReceiveMode::Preview) {
-        m_Preview.OnBlockData(data, length);
-        return true;
-    }
-    if (m_ReceiveMode & ReceiveMode::DownloadStates) {
-        m_Download.OnBlockModeData(data, length);
-        return true;
-    }
-    return false;
-}
-
-void RecorderSession::ResetToLineMode() { m_ReceiveMode = ReceiveMode::LineMode; }
+void RecorderSession::ResetToLineMode() { m_Pull.SetMode(ReceiveMode::LineMode); }
 
 void RecorderSession::OnLinkLost(bool rawByte) {
     auto& clock = platform::GetClock();
@@ -86,7 +71,7 @@ void RecorderSession::OnLinkLost(bool rawByte) {
 }
 
 void RecorderSession::MarkDownloadInterrupted() {
-    if (ReceiveMode::HasDownloadState(m_ReceiveMode) || m_DownloadRunning) m_Download.Interrupted().Set(m_RecorderId);
+    if (ReceiveMode::HasDownloadState(m_Pull.Mode()) || m_DownloadRunning) m_Download.Interrupted().Set(m_RecorderId);
 }
 
 void RecorderSession::OnOtherUnitIdentified() {

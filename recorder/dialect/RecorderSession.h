@@ -115,11 +115,13 @@ public:
     const DownloadEngine& Download() const { return m_Download; }
     PreviewTransfer& Preview() { return m_Preview; }
     const PreviewTransfer& Preview() const { return m_Preview; }
-    bool IsLineMode() const override;
-    bool OnBlockBytes(const uint8_t* data, size_t length) override;
+    // The block pull of both; it owns the receive mode.
+    BlockPull& Pull() { return m_Pull; }
+    bool IsLineMode() const override { return m_Pull.IsLineMode(); }
+    bool OnBlockBytes(const uint8_t* data, size_t length) override { return m_Pull.TakeBlockBytes(data, length); }
     void ResetToLineMode() override;
-    uint16_t ReceiveMode() const { return m_ReceiveMode; }
-    void SetReceiveMode(uint16_t mode) { m_ReceiveMode = mode; }
+    uint16_t ReceiveMode() const { return m_Pull.Mode(); }
+    void SetReceiveMode(uint16_t mode) { m_Pull.SetMode(mode); }
     bool IsDownloadRunning() const { return m_DownloadRunning; }
     void SetDownloadRunning(bool on) { m_DownloadRunning = on; }
     bool IsPreviewRunning() const { return m_PreviewRunning; }
@@ -129,7 +131,7 @@ public:
     // Recording, downloading or a transfer running.
     bool IsBusy() const { return m_Recording || m_DownloadRunning || m_PreviewRunning; }
     // A transfer is still sending its cancel bytes.
-    bool CancelInProgress() const { return m_Download.CancelTries() > 0 || m_Preview.CancelTries() > 0; }
+    bool CancelInProgress() const { return m_Pull.CancelTries() > 0; }
 
     // --- State ---
     bool RecorderIdentified() const { return m_RecorderIdentified; }
@@ -165,7 +167,7 @@ private:
     LinkSession& m_Link;
     RecorderSessionHost& m_Host;
 
-    uint16_t m_ReceiveMode;
+    BlockPull m_Pull;
     bool m_DownloadRunning = false;
     bool m_PreviewRunning = false;
     DownloadEngine m_Download;

@@ -89,7 +89,7 @@ void RecorderSession::OnPong() {
 
 void RecorderSession::BeginSession() {
     m_Link.LogStringId(37924);
-    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Pull.SetMode(ReceiveMode::LineMode);
     m_Link.SetSessionEstablished(true);
     m_RecorderIdentified = true;
     m_ClockCheckDue = true;

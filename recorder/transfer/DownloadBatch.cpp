@@ -4,13 +4,11 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "common/FileException.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recorder/transfer/DownloadEngine.h"
-#include "recorder/app/MainWindowTimers.h"
 #include "recorder/transfer/ReceiveMode.h"
 #include "recordings/ModelTable.h"
 
@@ -206,12 +204,12 @@ void DownloadEngine::StartRecordingDownload(int row) {
     }
     m_RowBeingDownloaded = row;
     LogBoth(LoadResString(37830) + "\r\n");
-    m_BadBlockTries = m_IdenticalCount = m_TimeoutRepeats = 0;
-    m_TimeoutSeen = false;
+    m_BadBlockTries = m_IdenticalCount = 0;
+    m_Pull.ResetRepeats();
     std::fill(m_CompareCopy.begin(), m_CompareCopy.end(), uint8_t{0});
     m_Plan.pagesPerBlock = static_cast<uint32_t>(m_Settings.acceleration);
     if (m_Plan.pagesOnDisk != 0) {
-        m_ReceiveMode = StartModeFor(m_Plan);
+        m_Pull.SetMode(StartModeFor(m_Plan));
         // Pages after a partial one would all be shifted.
         m_Files.TruncateToWholePages();
         m_CheckResumedBlock = true;
@@ -221,7 +219,7 @@ void DownloadEngine::StartRecordingDownload(int row) {
     m_CheckResumedBlock = false;
     m_Files.WriteDownloadLogHead(*entry, m_Host.RecorderId());
     m_Files.WriteSegmentNameLine(m_Files.SegmentPath());
-    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Pull.SetMode(ReceiveMode::LineMode);
     NextDownloadStep();
 }
 
@@ -234,8 +232,7 @@ bool DownloadEngine::OpenSegmentFiles() {
 void DownloadEngine::CloseSegmentFiles() { m_Files.Close(); }
 
 void DownloadEngine::OnLinkLost() {
-    KillDownloadTimers();
-    m_CancelTries = 0;
+    m_Pull.Stop();
     m_Files.TruncateToWholePages();
     m_Files.Close();
     m_RowBeingDownloaded = -1;
@@ -245,18 +242,18 @@ void DownloadEngine::OnLinkLost() {
 
 bool DownloadEngine::WriteBlockPages(bool allGood, uint32_t pages, bool afterWatchdog) {
     using namespace ReceiveMode;
-    const uint16_t s = m_ReceiveMode & ~BlockMode;
-    try {
-        if (s == SegmentLastPage) {
-            const recordings::ModelSupport support =
-                recordings::CheckModelSupported(m_Blocks.Current()[recordings::kTrailerOffset + 13]);
-            if (!support.supported && support.messageId != 0)
-                m_Host.MessageLater(LoadResString(support.messageId), platform::MB_ICONEXCLAMATION);
-            m_Files.StartSegment();
-        }
-        m_Files.AppendPages(m_Blocks.Current(), size_t{pages} * kDownloadPageSize);
-    } catch (const CFileException& e) {
-        StopAfterWriteFailure(e.what());
+    const uint16_t s = Mode() & ~BlockMode;
+    const uint8_t* block = m_Pull.Blocks().Current();
+    std::string reason;
+    bool written = true;
+    if (s == SegmentLastPage) {
+        const recordings::ModelSupport support = recordings::CheckModelSupported(block[recordings::kTrailerOffset + 13]);
+        if (!support.supported && support.messageId != 0)
+            m_Host.MessageLater(LoadResString(support.messageId), platform::MB_ICONEXCLAMATION);
+        written = m_Files.StartSegment(&reason);
+    }
+    if (!written || !m_Files.AppendPages(block, size_t{pages} * kDownloadPageSize, &reason)) {
+        StopAfterWriteFailure(reason);
         return false;
     }
     if (s == SegmentRange) {
@@ -290,7 +287,7 @@ void DownloadEngine::StopAfterWriteFailure(const std::string& reason) {
     m_UnattendedResume = false;
     m_NextSelectedRow = 0;
     m_Host.RefreshControls();
-    AbortTransfer("");
+    AbortTransfer();
     m_Host.MessageLater(text, platform::MB_ICONEXCLAMATION);
 }
 
@@ -302,7 +299,7 @@ void DownloadEngine::LogAcceptedBadPages(int count, const std::vector<int>& list
     } else {
         text = LoadResString(37890);
     }
-    if ((m_ReceiveMode & ~ReceiveMode::BlockMode) != ReceiveMode::SegmentRange) return;
+    if ((Mode() & ~ReceiveMode::BlockMode) != ReceiveMode::SegmentRange) return;
     const std::string id = m_Host.RecorderId();
     for (int index : list) {
         const std::string line =

@@ -1,27 +1,20 @@
 #pragma once
 // The recorder download: the batch of selected recordings, the sequence of
-// page requests per recording, the block engine that pulls the pages with
-// single bytes ('N', 'R', 'C') and checks them, and the files they go to.
-// Everything runs on the user-interface thread; the window behind it is
-// reached through DownloadHost.
-#include <array>
+// page requests per recording, the checks of the blocks the block pull brings
+// (BlockPull.h), and the files they go to. Everything runs on the
+// user-interface thread; the window behind it is reached through DownloadHost.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "recorder/transfer/BlockPull.h"
 #include "recorder/transfer/DownloadFiles.h"
 #include "recorder/transfer/DownloadPlan.h"
 #include "recorder/transfer/InterruptedDownload.h"
 
 namespace recorder {
-
-namespace PullByte {
-constexpr uint8_t Next = 'N';
-constexpr uint8_t Repeat = 'R';
-constexpr uint8_t Cancel = 'C';
-}  // namespace PullByte
 
 // Settings a download reads, clamped to what the configuration allows.
 struct DownloadSettings {
@@ -34,58 +27,20 @@ struct DownloadSettings {
     std::string prefix;
 };
 
-// Two receive buffers of 256 pages; the other buffer keeps the block
-// received before the current one.
-class BlockReceiver {
-public:
-    static constexpr size_t kCapacity = size_t{kMaxBlockPages} * kDownloadPageSize;
-
-    // Stores what fits into the current buffer; bytes beyond it are dropped.
-    void Append(const uint8_t* data, size_t count);
-    void Flip() { m_current ^= 1; }
-    void ClearCurrent() { m_count[m_current] = 0; }
-    void SetCurrentCount(uint32_t count) { m_count[m_current] = count; }
-
-    uint32_t Count() const { return m_count[m_current]; }
-    uint32_t OtherCount() const { return m_count[m_current ^ 1]; }
-    const uint8_t* Current() const { return m_buffer[m_current].data(); }
-    const uint8_t* Other() const { return m_buffer[m_current ^ 1].data(); }
-    int Index() const { return m_current; }
-
-private:
-    std::array<std::array<uint8_t, kCapacity>, 2> m_buffer{};
-    uint32_t m_count[2] = {0, 0};
-    int m_current = 0;
-};
-
 // Failing pages of a block, by index.
 std::vector<int> CheckBlockPages(const uint8_t* block, uint32_t pages);
 // "c(1,5)": the 1-based numbers of the listed pages.
 std::string FormatBadPageList(const std::vector<int>& list);
 
-class DownloadHost {
+class DownloadHost : public BlockPullHost {
 public:
-    virtual ~DownloadHost() = default;
-
-    virtual bool SendByte(uint8_t byte) = 0;
-    // A command line without the reply timer.
-    virtual bool SendLine(const std::string& line) = 0;
-    virtual void PrepareLinkForCommand() = 0;
     virtual void SetHighSpeedMode(bool on) = 0;
     virtual void SendBadBlockQuery() = 0;
     virtual void StartPingTimer() = 0;
     virtual void KillReplyAndPingTimers() = 0;
 
-    // Window timers by id; false when the system refuses one.
-    virtual bool SetTimer(int id, uint32_t ms) = 0;
-    virtual void KillTimer(int id) = 0;
-
-    virtual void AppendToCommsLog(const std::string& text) = 0;
     // The download button into the flag.
     virtual void ReadControls() = 0;
-    // The flag and the texts into the controls.
-    virtual void RefreshControls() = 0;
-    virtual void UpdateControls() = 0;
     // Progress after the base title; empty restores the base title.
     virtual void SetTitleProgress(const std::string& progress) = 0;
     virtual void SetRemainingText(const std::string& text) = 0;
@@ -103,12 +58,8 @@ public:
 
     virtual std::string RecorderId() = 0;
     virtual int32_t PortCode() = 0;
-    virtual int32_t Baud() = 0;
-    virtual bool IsVirtualPort() = 0;
     virtual bool IsHighSpeedLink() = 0;
     virtual bool HighSpeedAgreed() = 0;
-    virtual uint32_t CancelRetryMs() = 0;
-    virtual uint32_t TransferReplyMs() = 0;
     virtual DownloadSettings Settings() = 0;
     virtual bool IsDownloadAllowed() = 0;
 
@@ -132,9 +83,13 @@ public:
     virtual double NowMs() = 0;
 };
 
-class DownloadEngine {
+// The block pull's client for downloads.
+class DownloadEngine : private BlockPullClient {
 public:
-    DownloadEngine(DownloadHost& host, uint16_t& receiveMode, bool& downloadRunning);
+    DownloadEngine(DownloadHost& host, BlockPull& pull, bool& downloadRunning);
+    ~DownloadEngine();
+    DownloadEngine(const DownloadEngine&) = delete;
+    DownloadEngine& operator=(const DownloadEngine&) = delete;
 
     // Compare copy of Acceleration pages; again after the configuration.
     void AllocateCompareBuffer(int32_t acceleration);
@@ -153,11 +108,6 @@ public:
     void OnDownloadCancelled();
     void OnDownloadTimeout();
 
-    // Received bytes while a download step is in block mode.
-    void OnBlockModeData(const uint8_t* data, size_t count);
-    // Timers 10, 12, 13 and 17; false for other ids.
-    bool OnTimer(int id);
-
     // Recovery.
     void CheckInterruptedDownload();
     void ClearInterruptedDownload() { m_Interrupted.Clear(); }
@@ -172,7 +122,7 @@ public:
     void SetAlwaysCheck(bool on) { m_AlwaysCheck = on; }
     bool AlwaysCheck() const { return m_AlwaysCheck; }
 
-    bool IsTransferActive() const;
+    bool IsTransferActive() const override;
     uint32_t GetPagesPerBlock() const { return m_Plan.pagesInBlock; }
     const DownloadPlan& Plan() const { return m_Plan; }
     const InterruptedMark& Interrupted() const { return m_Interrupted; }
@@ -184,29 +134,27 @@ public:
     const std::string& ProgressText() const { return m_ProgressText; }
     const std::string& RemainingText() const { return m_RemainingText; }
     bool BadBlockQueryPending() const { return m_BadBlockQuery; }
-    int16_t CancelTries() const { return m_CancelTries; }
+    int16_t CancelTries() const { return m_Pull.CancelTries(); }
     uint16_t RetryLimit() const { return m_RetryLimit; }
     int64_t BatchPagesToDownload() const { return m_BatchPagesToDownload; }
     int64_t BatchPagesDownloaded() const { return m_BatchPagesDownloaded; }
 
 private:
-    // Block engine.
-    void RequestNextBlock(uint32_t pages);
-    void RepeatBlock(uint32_t pages);
-    void SendCancel();
-    void AbortTransfer(const std::string& reason);
-    bool ArmBlockTimeout(uint32_t ms);
+    // Block checks (the pull's client).
+    uint32_t PagesPerBlock() const override { return m_Plan.pagesInBlock; }
+    bool RepeatsStalledBlock() const override { return m_DownloadRunning; }
+    bool Verbose() const override { return m_Settings.verbose; }
+    void OnBlockFilled() override;
+    bool SettleOverrun() override;
+    void ResolveOverrun();
+    void OnSilence() override;
+    void OnCancelUnconfirmed() override;
+    void OnReplyTimeout() override;
+    void Warn(const std::string& text) override;
     bool IsRepeatOfPreviousBlock(bool always) const;
     int AfterBlockWritten();
-    void StartReceiveWatchdog(bool overrun);
-    void OnReceiveWatchdog();
-    void ResolveOverrun();
-    void OnBlockReceived();
-    void OnBlockTimeout();
-    void OnCancelRetry();
-    void OnTransferReplyTimeout();
-    uint32_t WatchdogMs();
-    void KillDownloadTimers();
+    void AbortTransfer() { m_Pull.Abort(""); }
+    uint16_t Mode() const { return m_Pull.Mode(); }
 
     // Sequence.
     void RequestPages(const PageRequest& request);
@@ -225,21 +173,14 @@ private:
     std::string StopAddressLine(bool withReason);
 
     DownloadHost& m_Host;
-    uint16_t& m_ReceiveMode;
+    BlockPull& m_Pull;
     bool& m_DownloadRunning;
 
-    BlockReceiver m_Blocks;
     std::vector<uint8_t> m_CompareCopy;
     uint16_t m_BadBlockTries = 0;
     uint16_t m_IdenticalCount = 0;
-    uint16_t m_TimeoutRepeats = 0;
     uint16_t m_RetryLimit = 10;
     uint16_t m_ProgressCounter = 0;
-    int16_t m_CancelTries = 0;
-    bool m_WatchdogArmed = false;
-    uint32_t m_WatchdogCount = 0;
-    bool m_WatchdogOverrun = false;
-    bool m_TimeoutSeen = false;
     bool m_PreviousAccepted = false;
     bool m_AlwaysCheck = false;
 

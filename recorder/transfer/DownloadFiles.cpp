@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/File64.h"
 #include "common/SafeFileName.h"
 #include "platform/FileHandle.h"
 #include "platform/FolderListing.h"
@@ -61,22 +62,15 @@ RecordingFileNames BuildRecordingFileNames(const std::string& downloadFolder, co
     return names;
 }
 
-uint64_t WholePageLength(uint64_t length) {
-    if (length < recordings::kIx2HeaderSize) return 0;
-    return recordings::kIx2HeaderSize + (length - recordings::kIx2HeaderSize) / kPageSize * kPageSize;
-}
-
 bool DownloadFiles::Open(const std::string& segmentPath, const std::string& logPath) {
     Close();
     m_segmentPath = segmentPath;
-    bool ok = m_segment.Open(segmentPath, CFile64::genericRead | CFile64::genericWrite, CFile64::shareNone,
-                             CFile64::openAlways);
+    bool ok = m_segment.Open(segmentPath) == recordings::RecordingResult::Ok;
     if (ok)
         ok = m_log.Open(logPath, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
                                      CStdioFile::shareDenyNone | CStdioFile::typeText);
     if (ok) {
         try {
-            m_segment.SeekToEnd();
             m_log.SeekToEnd();
         } catch (const CFileException&) {
             ok = false;
@@ -87,13 +81,7 @@ bool DownloadFiles::Open(const std::string& segmentPath, const std::string& logP
 }
 
 void DownloadFiles::Close() {
-    if (m_segment.IsOpen()) {
-        try {
-            m_segment.Close();
-        } catch (const CFileException&) {
-            m_segment.Abort();
-        }
-    }
+    if (m_segment.IsOpen()) m_segment.Close();
     if (m_log.IsOpen()) {
         try {
             m_log.Flush();
@@ -104,37 +92,29 @@ void DownloadFiles::Close() {
     }
 }
 
-uint64_t DownloadFiles::SegmentLength() {
-    try {
-        return m_segment.IsOpen() ? m_segment.GetLength() : 0;
-    } catch (const CFileException&) {
-        return 0;
-    }
-}
+uint64_t DownloadFiles::SegmentLength() { return m_segment.Length(); }
 
-void DownloadFiles::StartSegment() {
+namespace {
+bool Written(recordings::RecordingResult result, const CFileException& error, std::string* reason) {
+    if (result == recordings::RecordingResult::Ok) return true;
+    if (reason) *reason = error.what();
+    return false;
+}
+}  // namespace
+
+bool DownloadFiles::StartSegment(std::string* reason) {
     // A leftover file of the same number must not keep its old pages.
-    m_segment.SetLength(0);
-    const uint8_t header[recordings::kIx2HeaderSize] = {};
-    m_segment.Write(header, sizeof header);
+    CFileException error(CFileException::invalidFile, -1, m_segmentPath);
+    return Written(m_segment.StartAnew(&error), error, reason);
 }
 
-void DownloadFiles::AppendPages(const uint8_t* data, size_t bytes) {
-    m_segment.SeekToEnd();
-    m_segment.Write(data, bytes);
+bool DownloadFiles::AppendPages(const uint8_t* data, size_t bytes, std::string* reason) {
+    CFileException error(CFileException::invalidFile, -1, m_segmentPath);
+    return Written(m_segment.WritePages(std::span<const uint8_t>(data, bytes), &error), error, reason);
 }
 
 bool DownloadFiles::TruncateToWholePages() {
-    if (!m_segment.IsOpen()) return false;
-    try {
-        const uint64_t length = m_segment.GetLength();
-        const uint64_t whole = WholePageLength(length);
-        if (whole != length) m_segment.SetLength(whole);
-        m_segment.SeekToEnd();
-        return true;
-    } catch (const CFileException&) {
-        return false;
-    }
+    return m_segment.CutToWholePages() == recordings::RecordingResult::Ok;
 }
 
 void DownloadFiles::Log(const std::string& text) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "common/File64.h"
 #include "common/StdioFile.h"
 #include "recordings/Ix2File.h"
 #include "recordings/RecordingPage.h"
@@ -58,11 +57,11 @@ public:
     const std::string& SegmentPath() const { return m_segmentPath; }
     uint64_t SegmentLength();
 
-    // Empties the segment file and writes its 128 zero header bytes; throws
-    // CFileException.
-    void StartSegment();
-    // Throws CFileException.
-    void AppendPages(const uint8_t* data, size_t bytes);
+    // Empties the segment file and writes its 128 zero header bytes; false
+    // with the cause in reason when that fails.
+    bool StartSegment(std::string* reason);
+    // Whole pages; false with the cause in reason when they cannot be written.
+    bool AppendPages(const uint8_t* data, size_t bytes, std::string* reason);
     // Cuts a trailing partial page off the segment file; false when that fails.
     bool TruncateToWholePages();
 
@@ -72,13 +71,12 @@ public:
     void WriteSegmentNameLine(const std::string& path);
 
 private:
-    CFile64 m_segment;
+    recordings::Ix2SegmentWriter m_segment;
     CStdioFile m_log;
     std::string m_segmentPath;
 };
 
-// Whole pages of a segment file: header plus a multiple of 528 bytes.
-uint64_t WholePageLength(uint64_t length);
+using recordings::WholePageLength;
 
 // The segment numbers of "<base>.NNN.ix2" present on disk, ascending.
 std::vector<uint32_t> SegmentNumbersOnDisk(const std::string& base);

@@ -5,7 +5,6 @@
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/transfer/DownloadEngine.h"
-#include "recorder/app/MainWindowTimers.h"
 #include "recorder/transfer/ReceiveMode.h"
 
 namespace recorder {
@@ -19,12 +18,16 @@ void DownloadEngine::LogBoth(const std::string& text) {
 }
 
 void DownloadEngine::RequestPages(const PageRequest& request) {
-    m_Host.SetTimer(TimerTransferReply, m_Host.TransferReplyMs());
+    m_Pull.Begin(*this, m_Host);
+    m_Pull.ArmReplyTimer();
     m_Host.SendLine(FormatPageRequest(request));
 }
 
 void DownloadEngine::NextDownloadStep() {
-    RunStep(NextStep(m_ReceiveMode, m_Plan, PagesPerSegment(m_Settings.im2CutSize)));
+    uint16_t mode = Mode();
+    const StepResult step = NextStep(mode, m_Plan, PagesPerSegment(m_Settings.im2CutSize));
+    m_Pull.SetMode(mode);
+    RunStep(step);
 }
 
 void DownloadEngine::RunStep(const StepResult& step) {
@@ -38,32 +41,34 @@ void DownloadEngine::RunStep(const StepResult& step) {
         case StepAction::Finish:
             FinishRecordingDownload();
             break;
-        case StepAction::NewSegment:
+        case StepAction::NewSegment: {
             m_Files.Close();
             if (!OpenSegmentFiles()) {
                 EndDownloadSession();
                 break;
             }
             m_Files.WriteSegmentNameLine(m_Files.SegmentPath());
-            RunStep(StartSegment(m_ReceiveMode, m_Plan));
+            uint16_t mode = Mode();
+            const StepResult first = StartSegment(mode, m_Plan);
+            m_Pull.SetMode(mode);
+            RunStep(first);
             break;
+        }
         case StepAction::None:
             break;
     }
 }
 
 void DownloadEngine::OnDownloadEnd() {
-    m_Host.KillTimer(TimerBlock);
-    m_Host.KillTimer(TimerWatchdog);
-    m_WatchdogArmed = false;
+    m_Pull.StopBlockTimers();
     if (m_RowBeingDownloaded < 0) return;
-    if (!ReceiveMode::HasDownloadState(m_ReceiveMode)) {
+    if (!ReceiveMode::HasDownloadState(Mode())) {
         FinishRecordingDownload();
         return;
     }
     // Only a step whose pages all arrived moves the sequence on; an end after
     // an abort leaves the recording incomplete.
-    if (m_DownloadRunning && (m_ReceiveMode & ReceiveMode::StepDone)) {
+    if (m_DownloadRunning && (Mode() & ReceiveMode::StepDone)) {
         NextDownloadStep();
         return;
     }
@@ -72,7 +77,7 @@ void DownloadEngine::OnDownloadEnd() {
 }
 
 void DownloadEngine::OnDownloadNak() {
-    m_Host.KillTimer(TimerTransferReply);
+    m_Pull.KillReplyTimer();
     if (m_RowBeingDownloaded < 0) return;
     m_Host.AppendToCommsLog(LoadResString(37947) + "\r\n");
     m_Files.Log(LoadResString(37947) + "\r\n");
@@ -80,8 +85,7 @@ void DownloadEngine::OnDownloadNak() {
 }
 
 void DownloadEngine::OnDownloadCancelled() {
-    m_Host.KillTimer(TimerCancelRetry);
-    m_CancelTries = 0;
+    m_Pull.CancelConfirmed();
     if (m_RowBeingDownloaded < 0) return;
     const std::string line = StopAddressLine(false);
     m_Host.AppendToCommsLog(line);
@@ -90,14 +94,13 @@ void DownloadEngine::OnDownloadCancelled() {
 }
 
 void DownloadEngine::OnDownloadTimeout() {
-    KillDownloadTimers();
+    m_Pull.Stop();
     if (m_RowBeingDownloaded < 0) return;
     FinishRecordingDownload();
 }
 
 void DownloadEngine::FinishRecordingDownload() {
-    KillDownloadTimers();
-    m_CancelTries = 0;
+    m_Pull.Stop();
     const int row = m_RowBeingDownloaded;
     m_RowBeingDownloaded = -1;
     bool complete = false;
@@ -114,7 +117,7 @@ void DownloadEngine::FinishRecordingDownload() {
     m_Files.Close();
     if (complete && m_DownloadRunning && m_Settings.autoDecrypt)
         m_Host.ConvertRecordingLater(m_Names.base, m_Names.waveBase);
-    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Pull.SetMode(ReceiveMode::LineMode);
     if (m_DownloadRunning) {
         if (complete) m_RowToOpen = row;
         if (row >= 0) m_Host.DeselectRow(row);
@@ -145,8 +148,7 @@ void DownloadEngine::ReportResumePoint() {
     const int64_t pages = entry ? entry->pages : m_Plan.totalPages;
     LogBoth(StrPrintf("%s: %" PRId64 " %s %" PRId64 "\r\n", LoadResString(37893).c_str(), m_Plan.pagesOnDisk,
                       LoadResString(37895).c_str(), pages));
-    if (!(m_ReceiveMode & ReceiveMode::LineMode))
-        m_ReceiveMode = (m_ReceiveMode & ~ReceiveMode::BlockMode) | ReceiveMode::LineMode;
+    if (!m_Pull.IsLineMode()) m_Pull.SetMode((Mode() & ~ReceiveMode::BlockMode) | ReceiveMode::LineMode);
     if (m_Plan.pagesDone >= pages)
         FinishRecordingDownload();
     else
@@ -190,7 +192,7 @@ void DownloadEngine::EndDownloadSession() {
     m_RowBeingDownloaded = -1;
     m_DownloadRunning = false;
     m_UnattendedResume = false;
-    m_ReceiveMode = ReceiveMode::LineMode;
+    m_Pull.SetMode(ReceiveMode::LineMode);
     if (m_Host.IsHighSpeedLink()) m_Host.SetHighSpeedMode(false);
     m_RemainingText.clear();
     m_ProgressText.clear();

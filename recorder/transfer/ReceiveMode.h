@@ -1,6 +1,7 @@
 #pragma once
-// Bits of the main window's receive mode, read by the receive path and the
-// download engine. Idle is LineMode alone.
+// Bits of the receive mode, which the block pull owns: the receive path asks
+// it for the line mode, the transfers keep their steps in it. Idle is
+// LineMode alone.
 #include <cstdint>
 
 namespace ReceiveMode {

@@ -26,9 +26,9 @@ std::string ReadFile(const std::string& path) {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
 
-class DownloadEngineTest : public ::testing::Test {
+class DownloadEngineTest : public ::testing::Test, public DownloadRig {
 protected:
-    DownloadEngineTest() : engine(host, mode, running), sim(host, engine) {
+    DownloadEngineTest() {
         host.settings.downloadFolder = folder.Path();
         host.settings.decryptFolder = folder.Path();
         host.settings.prefix = "Site";
@@ -36,29 +36,10 @@ protected:
         engine.AllocateCompareBuffer(32);
     }
 
-    FakeRecording& AddRecording(uint32_t number, uint32_t pages, int64_t address = 0, uint32_t seed = 1) {
-        fx::RecordingSpec recipe = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
-        recipe.recordingNumber = static_cast<uint16_t>(number);
-        recipe.firstSequence = 1000 * number;
-        FakeRecording r;
-        r.pages = pages ? fx::MakeRecordingPages(recipe, pages, seed).pages : std::vector<recordings::RecordingPage>{};
-        r.row.number = number;
-        r.row.pages = pages;
-        r.row.firstPageAddress = address;
-        r.row.sampleRate = 8000;
-        r.row.bits = 8;
-        r.row.channels = 1;
-        r.row.start = DateTime(2024, 5, 17, 10, 20, 30);
-        r.row.durationSeconds = 3725.4;
-        r.row.ix2Size = int64_t(pages) * 528 + 1712;
-        host.recordings.push_back(r);
-        return host.recordings.back();
-    }
-
     void Download() {
         running = true;
         engine.OnDownload();
-        sim.Run();
+        link.Run();
     }
 
     std::string Base(uint32_t number) const { return folder.File("Site.V2-0815." + std::to_string(number)); }
@@ -77,39 +58,37 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(Segment(number, uint32_t(chain.size() + 1))));
     }
 
+    uint16_t Mode() const { return pull.Mode(); }
+
     TempFolder folder;
-    FakeHost host;
-    uint16_t mode = ReceiveMode::LineMode;
-    bool running = false;
-    DownloadEngine engine;
-    FakeRecorder sim;
 };
 
 TEST_F(DownloadEngineTest, CleanDownloadsAcrossASegmentBoundaryAreByteExact) {
     for (int32_t acceleration : {8, 32, 224}) {
         SCOPED_TRACE(acceleration);
-        host.recordings.clear();
+        ClearRecordings();
         host.settings.acceleration = acceleration;
         host.settings.im2CutSize = 1;  // 1980 pages per segment
         const FakeRecording& r = AddRecording(4, 2000, 7000);
         // A leftover of an older chain where the second segment goes.
         std::ofstream(Segment(4, 2), std::ios::binary) << std::string(9000, 'q');
         host.bytes.clear();
-        sim.requests.clear();
+        host.lines.clear();
         Download();
         ExpectChainOnDisk(4, ExpectedChain(r, 1980));
         // One 'N' per block, plus the one that fetches each range's end.
         const int rangeBlocks = (1980 + acceleration - 1) / acceleration + (20 + acceleration - 1) / acceleration;
         EXPECT_EQ(std::count(host.bytes.begin(), host.bytes.end(), 'N'), rangeBlocks + 2 + 6 * 2);
         EXPECT_EQ(host.bytes.find_first_not_of('N'), std::string::npos);
-        ASSERT_EQ(sim.requests.size(), 8u);
-        EXPECT_EQ(sim.requests[0], "$V2,DNL,4,8979,8979,1\r\n");
-        EXPECT_EQ(sim.requests[3], platform::StrPrintf("$V2,DNL,4,7000,8979,%d\r\n", acceleration));
-        EXPECT_EQ(sim.requests[4], "$V2,DNL,4,8999,8999,1\r\n");
-        EXPECT_EQ(sim.requests[7], platform::StrPrintf("$V2,DNL,4,8980,8999,%d\r\n", acceleration));
+        const std::vector<std::string> requests = Requests();
+        ASSERT_EQ(requests.size(), 8u);
+        EXPECT_EQ(requests[0], "$V2,DNL,4,8979,8979,1\r\n");
+        EXPECT_EQ(requests[3], platform::StrPrintf("$V2,DNL,4,7000,8979,%d\r\n", acceleration));
+        EXPECT_EQ(requests[4], "$V2,DNL,4,8999,8999,1\r\n");
+        EXPECT_EQ(requests[7], platform::StrPrintf("$V2,DNL,4,8980,8999,%d\r\n", acceleration));
         EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 2000);
         EXPECT_FALSE(running);
-        EXPECT_EQ(mode, ReceiveMode::LineMode);
+        EXPECT_EQ(Mode(), ReceiveMode::LineMode);
         EXPECT_TRUE(host.timers.empty());
         EXPECT_EQ(host.opened, std::vector<int>{0});
         std::filesystem::remove(Segment(4, 1));
@@ -134,10 +113,12 @@ TEST_F(DownloadEngineTest, DownloadLogHasHeadSegmentLinesAndCompletion) {
 
 TEST_F(DownloadEngineTest, PageCorruptedOnceIsRepeatedAndAccepted) {
     const FakeRecording& r = AddRecording(5, 100);
-    sim.corruptOnce[40] = 1;
+    sim::DownloadFaults faults;
+    faults.corruptPageOnce = 40;
+    SetFaults(faults);
     Download();
     ExpectChainOnDisk(5, ExpectedChain(r, 0));
-    EXPECT_EQ(sim.pulls['R'], 1);
+    EXPECT_EQ(Pulls('R'), 1);
     EXPECT_EQ(host.recordings[0].row.badPages, 0);
 }
 
@@ -145,15 +126,17 @@ TEST_F(DownloadEngineTest, PersistentBadPageIsTakenAtTheLimitAndLogged) {
     const struct { int32_t port; int repeats; } cases[] = {{1, 11}, {1000, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        host.recordings.clear();
-        sim.pulls.clear();
+        ClearRecordings();
+        host.bytes.clear();
         host.lines.clear();
         host.portCode = c.port;
         AddRecording(6, 64);
-        sim.corruptAlways = {33};
+        sim::DownloadFaults faults;
+        faults.corruptPageAlways = 33;
+        SetFaults(faults);
         Download();
         // The same bad block ten times in a row is taken at the next reception.
-        EXPECT_EQ(sim.pulls['R'], c.repeats);
+        EXPECT_EQ(Pulls('R'), c.repeats);
         EXPECT_EQ(host.recordings[0].row.badPages, 1);
         const std::string log = ReadFile(Base(6) + ".txt");
         EXPECT_NE(log.find(": 00006 "), std::string::npos);
@@ -169,14 +152,16 @@ TEST_F(DownloadEngineTest, VaryingBadReceptionsAreRepeatedUpToTheRetryLimit) {
     const struct { int32_t port; int repeats; } cases[] = {{1, 11}, {2000, 101}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        host.recordings.clear();
-        sim.pulls.clear();
+        ClearRecordings();
+        host.bytes.clear();
         host.lines.clear();
         host.portCode = c.port;
         AddRecording(6, 64);
-        sim.corruptVarying = {40};
+        sim::DownloadFaults faults;
+        faults.corruptPageVarying = 40;
+        SetFaults(faults);
         Download();
-        EXPECT_EQ(sim.pulls['R'], c.repeats);
+        EXPECT_EQ(Pulls('R'), c.repeats);
         EXPECT_EQ(host.recordings[0].row.badPages, 1);
         EXPECT_TRUE(host.lines.empty() || host.lines.back() != "$V2,BAD\r\n");
         std::filesystem::remove(Segment(6, 1));
@@ -186,7 +171,9 @@ TEST_F(DownloadEngineTest, VaryingBadReceptionsAreRepeatedUpToTheRetryLimit) {
 
 TEST_F(DownloadEngineTest, LostPullByteGivesNoDuplicateBlock) {
     const FakeRecording& r = AddRecording(7, 200);
-    sim.dropNext = {6};
+    sim::DownloadFaults faults;
+    faults.losePullForBlock = 5;  // a block of the range, whose repeat brings the one before
+    SetFaults(faults);
     Download();
     ExpectChainOnDisk(7, ExpectedChain(r, 0));
     EXPECT_NE(host.log.find("|"), std::string::npos);
@@ -195,10 +182,13 @@ TEST_F(DownloadEngineTest, LostPullByteGivesNoDuplicateBlock) {
 TEST_F(DownloadEngineTest, ElevenTimeoutsMarkTheDownloadInterruptedAndCancelThreeTimes) {
     AddRecording(8, 200);
     AddRecording(9, 10);
-    sim.hangUpAfterBlocks = 7;  // three single pages, then three range blocks
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 6;  // three single pages, then three range blocks
+    faults.silenceIgnoresCancel = true;
+    SetFaults(faults);
     Download();
-    EXPECT_EQ(sim.pulls['R'], 10);
-    EXPECT_EQ(sim.pulls['C'], 3);
+    EXPECT_EQ(Pulls('R'), 10);
+    EXPECT_EQ(Pulls('C'), 3);
     EXPECT_TRUE(engine.Interrupted().set);
     EXPECT_EQ(engine.Interrupted().recorderId, "V2-0815");
     EXPECT_FALSE(running);
@@ -212,19 +202,21 @@ TEST_F(DownloadEngineTest, ElevenTimeoutsMarkTheDownloadInterruptedAndCancelThre
 TEST_F(DownloadEngineTest, ResumeAfterAHangUpGivesTheCleanChain) {
     host.settings.im2CutSize = 1;
     const FakeRecording& r = AddRecording(8, 2100, 500);
-    sim.hangUpAfterBlocks = 70;
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 69;
+    faults.silenceIgnoresCancel = true;
+    SetFaults(faults);
     Download();
     ASSERT_TRUE(engine.Interrupted().set);
     // A torn last page as a crash would leave it.
     {
         std::ofstream(Segment(8, 2), std::ios::binary | std::ios::app) << std::string(100, 'x');
     }
-    sim.silent = false;
-    sim.hangUpAfterBlocks.reset();
+    SetFaults({});
     host.recordings[0].selected = true;
     platform::Profile().SetInt("Options", "Unattended", 1);
     engine.CheckInterruptedDownload();
-    sim.Run();
+    link.Run();
     platform::Profile().SetInt("Options", "Unattended", 0);
     EXPECT_TRUE(host.questions.empty());
     ExpectChainOnDisk(8, ExpectedChain(r, 1980));
@@ -247,7 +239,7 @@ TEST_F(DownloadEngineTest, ResumeTableOfWhatIsOnDisk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host.recordings.clear();
+        ClearRecordings();
         const FakeRecording& r = AddRecording(12, 2100, 0, 3);
         const auto chain = ExpectedChain(r, 1980);
         std::vector<recordings::RecordingPage> kept(r.pages.begin(), r.pages.begin() + long(c.keepPages));
@@ -263,7 +255,7 @@ TEST_F(DownloadEngineTest, ResumeTableOfWhatIsOnDisk) {
         }
         if (c.stub) std::ofstream(Segment(12, 2), std::ios::binary) << chain[1].substr(0, 1712);
         host.recordings[0].row.pagesDownloaded = int64_t(c.keepPages);
-        sim.requests.clear();
+        host.lines.clear();
         Download();
         EXPECT_EQ(host.questions.size(), 1u);
         host.questions.clear();
@@ -297,7 +289,7 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     host.messageAnswer = 7;  // no: skip it
     Download();
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(sim.requests.empty());
+    EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(ReadFile(Segment(14, 1)), before);
     EXPECT_FALSE(host.recordings[0].selected);
 
@@ -312,11 +304,31 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     EXPECT_EQ(ReadFile(Segment(14, 1)), before);
 }
 
+TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    host.settings.im2CutSize = 1;
+    const std::string firstSegment = ExpectedChain(AddRecording(40, 2100), 1980)[0];
+    AddRecording(41, 10);
+    // The second segment goes to a disk that is full.
+    std::filesystem::create_symlink("/dev/full", Segment(40, 2));
+    Download();
+    ASSERT_EQ(host.laterMessages.size(), 1u);
+    EXPECT_NE(host.laterMessages[0].find("could not be written to " + Segment(40, 2)), std::string::npos);
+    EXPECT_NE(ReadFile(Base(40) + ".txt").find("could not be written to"), std::string::npos);
+    // No interrupted mark: an unattended resume would only fail again.
+    EXPECT_FALSE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(Pulls('C'), 1);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_EQ(ReadFile(Segment(40, 1)), firstSegment);
+    EXPECT_FALSE(std::filesystem::exists(Segment(41, 1)));
+}
+
 TEST_F(DownloadEngineTest, ZeroPageRecordingIsSkipped) {
     AddRecording(20, 0);
     const FakeRecording& r = AddRecording(21, 10);
     Download();
-    for (const auto& q : sim.requests) EXPECT_EQ(q.find("$V2,DNL,20,"), std::string::npos);
+    for (const auto& q : Requests()) EXPECT_EQ(q.find("$V2,DNL,20,"), std::string::npos);
     ExpectChainOnDisk(21, ExpectedChain(r, 0));
     EXPECT_FALSE(std::filesystem::exists(Segment(20, 1)));
 }
@@ -325,7 +337,9 @@ TEST_F(DownloadEngineTest, BatchWithARefusedRecordingGoesOn) {
     AddRecording(1, 20);
     AddRecording(2, 20);
     AddRecording(3, 20);
-    sim.nakRequest = 5;  // the first request of the second recording
+    sim::DownloadFaults faults;
+    faults.refuseRequest = 5;  // the first request of the second recording
+    SetFaults(faults);
     Download();
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 20);
     EXPECT_EQ(host.recordings[1].row.pagesDownloaded, 0);
@@ -339,15 +353,14 @@ TEST_F(DownloadEngineTest, EndAfterAnAbortDoesNotAdvanceTheSequence) {
     running = true;
     engine.OnDownload();
     // The first request goes unanswered: timer 13 aborts with a cancel.
-    ASSERT_EQ(sim.requests.size(), 1u);
-    sim.Post([] {});
-    host.recorder = nullptr;
-    engine.OnTimer(TimerTransferReply);
+    ASSERT_EQ(Requests().size(), 1u);
+    link.connected = false;
+    pull.OnTimer(TimerTransferReply);
     EXPECT_EQ(host.bytes, "C");
     // A recorder that answers the cancel with an end line.
     engine.OnDownloadEnd();
-    EXPECT_EQ(sim.requests.size(), 1u);
-    EXPECT_EQ(mode, ReceiveMode::LineMode);
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Mode(), ReceiveMode::LineMode);
     EXPECT_FALSE(running);
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 0);
@@ -357,12 +370,12 @@ TEST_F(DownloadEngineTest, TimeoutLineKillsEveryDownloadTimer) {
     AddRecording(31, 300);
     running = true;
     engine.OnDownload();
-    sim.Run(false, 14);
+    link.Run(false, 14);
     ASSERT_EQ(host.timers.count(TimerBlock), 1u);
     host.SetTimer(TimerCancelRetry, 3000);
     host.SetTimer(TimerWatchdog, 1000);
     host.SetTimer(TimerTransferReply, 3000);
-    host.recorder = nullptr;
+    link.connected = false;
     engine.OnDownloadTimeout();
     EXPECT_TRUE(host.timers.empty());
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
@@ -374,12 +387,12 @@ TEST_F(DownloadEngineTest, RefusalAfterAStopStillEndsTheBatch) {
     AddRecording(34, 50);
     running = true;
     engine.OnDownload();
-    host.recorder = nullptr;
+    link.connected = false;
     running = false;  // the user stopped
     engine.OnDownload();
     engine.OnDownloadNak();
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
-    EXPECT_EQ(mode, ReceiveMode::LineMode);
+    EXPECT_EQ(Mode(), ReceiveMode::LineMode);
     EXPECT_GE(host.pingStarts, 1);
     EXPECT_FALSE(std::filesystem::exists(Segment(34, 1)));
 }
@@ -389,11 +402,11 @@ TEST_F(DownloadEngineTest, StopDuringATransferEndsAtTheNextBlock) {
     (void)r;
     running = true;
     engine.OnDownload();
-    sim.Run(false, 14);
+    link.Run(false, 14);
     running = false;
-    sim.Run();
+    link.Run();
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
-    EXPECT_GE(sim.pulls['C'], 1);
+    EXPECT_GE(Pulls('C'), 1);
     EXPECT_FALSE(engine.Interrupted().set);
     EXPECT_LT(host.recordings[0].row.pagesDownloaded, 300);
 }
@@ -402,7 +415,7 @@ TEST_F(DownloadEngineTest, DuplicateOfAPartialBlockAfterSilenceIsResolved) {
     const FakeRecording& r = AddRecording(36, 96);
     running = true;
     engine.OnDownload();
-    sim.Run(false);
+    link.Run(false);
     // Nothing more: the whole chain arrived cleanly; a block given twice in
     // one reception is written once.
     ExpectChainOnDisk(36, ExpectedChain(r, 0));
@@ -412,7 +425,7 @@ TEST_F(DownloadEngineTest, AccessRightsAreAskedByTheHandler) {
     AddRecording(37, 10);
     host.allowed = false;
     Download();
-    EXPECT_TRUE(sim.requests.empty());
+    EXPECT_TRUE(Requests().empty());
     EXPECT_FALSE(running);
 }
 
@@ -424,13 +437,13 @@ TEST_F(DownloadEngineTest, TooLittleSpaceAndTheFatLimitRefuseTheBatch) {
     host.freeBytes = 100 * 1048576;
     Download();
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(sim.requests.empty());
+    EXPECT_TRUE(Requests().empty());
     host.messages.clear();
     host.freeBytes = 1ull << 40;
     host.fileSystem = "FAT32";
     Download();
     EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(sim.requests.empty());
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST(DownloadEngineParts, BadPageListAndBlockChecks) {
@@ -467,14 +480,14 @@ TEST_F(DownloadEngineTest, ResumedRangeFromAnotherRecorderPageIsStopped) {
     fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     other.recordingNumber = 15;
     other.serial = 999;
-    other.firstSequence = 15000;
+    other.firstSequence = 0;
     const auto pages = fx::MakeRecordingPages(other, 100, 9).pages;
     std::ofstream(Segment(15, 1), std::ios::binary) << Bytes(fx::MakeIx2Segment(pages, 0, 40));
     const std::string before = ReadFile(Segment(15, 1));
     Download();
     EXPECT_EQ(ReadFile(Segment(15, 1)), before);
     EXPECT_EQ(host.laterMessages.size(), 1u);
-    EXPECT_GE(sim.pulls['C'], 1);
+    EXPECT_GE(Pulls('C'), 1);
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 40);
 }
 

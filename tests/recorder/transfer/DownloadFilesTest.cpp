@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "recorder/transfer/InterruptedDownload.h"
@@ -61,6 +62,48 @@ TEST(DownloadFilesTest, WholePageLength) {
     EXPECT_EQ(WholePageLength(100), 0u);
     EXPECT_EQ(WholePageLength(128), 128u);
     EXPECT_EQ(WholePageLength(1712 + 528 * 5 + 300), 1712u + 528 * 5);
+}
+
+TEST(DownloadFilesTest, SegmentGoesOnFromWholePagesAndStartsAnewEmpty) {
+    TempFolder dir;
+    const std::string page(528, 'p');
+    const std::string torn = std::string(128, '\0') + page + page + std::string(100, 't');
+    const std::string segment = dir.Write("S.1.1.001.ix2", torn);
+    const std::string log = dir.File("S.1.1.txt");
+    std::string reason;
+
+    DownloadFiles files;
+    ASSERT_TRUE(files.Open(segment, log));
+    EXPECT_EQ(files.SegmentLength(), torn.size());
+    // A resume first cuts the torn page, so that the next page lands in place.
+    ASSERT_TRUE(files.TruncateToWholePages());
+    ASSERT_TRUE(files.AppendPages(reinterpret_cast<const uint8_t*>(page.data()), page.size(), &reason));
+    files.Close();
+    EXPECT_EQ(TempFolder::Read(segment), std::string(128, '\0') + page + page + page);
+
+    // A new segment of the same number keeps none of the old pages.
+    ASSERT_TRUE(files.Open(segment, log));
+    ASSERT_TRUE(files.StartSegment(&reason));
+    ASSERT_TRUE(files.AppendPages(reinterpret_cast<const uint8_t*>(page.data()), page.size(), &reason));
+    files.Close();
+    EXPECT_EQ(TempFolder::Read(segment), std::string(128, '\0') + page);
+
+    // A missing segment is created empty.
+    ASSERT_TRUE(files.Open(dir.File("S.1.1.002.ix2"), log));
+    EXPECT_EQ(files.SegmentLength(), 0u);
+    files.Close();
+}
+
+TEST(DownloadFilesTest, FullDiskGivesTheCause) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempFolder dir;
+    DownloadFiles files;
+    ASSERT_TRUE(files.Open("/dev/full", dir.File("log.txt")));
+    const std::string page(528, 'p');
+    std::string reason;
+    EXPECT_FALSE(files.AppendPages(reinterpret_cast<const uint8_t*>(page.data()), page.size(), &reason));
+    EXPECT_NE(reason.find("/dev/full"), std::string::npos) << reason;
+    files.Close();
 }
 
 TEST(InterruptedDownloadTest, DecisionTable) {

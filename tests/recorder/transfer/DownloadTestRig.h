@@ -1,21 +1,19 @@
 #pragma once
-// A download engine on a fake window and a small in-process recorder that
-// answers requests and pull bytes, with faults to inject.
+// A download engine on a fake window, pulling from the simulated recorder in
+// process on the virtual clock.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "recorder/transfer/DownloadEngine.h"
 #include "recorder/app/MainWindowTimers.h"
+#include "recorder/transfer/DownloadEngine.h"
 #include "recorder/transfer/ReceiveMode.h"
 #include "recordings/RecordingPage.h"
+#include "tests/recorder/transfer/SimulatedRecorderLink.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 namespace recorder::testing {
@@ -26,22 +24,27 @@ struct FakeRecording {
     bool selected = true;
 };
 
-class FakeRecorder;
-
 class FakeHost : public DownloadHost {
 public:
     bool SendByte(uint8_t b) override;
     bool SendLine(const std::string& line) override;
-    void PrepareLinkForCommand() override { ++purges; }
+    void PrepareLinkForCommand() override {
+        ++purges;
+        if (link) link->Purge();
+    }
     void SetHighSpeedMode(bool) override {}
     void SendBadBlockQuery() override { lines.push_back("$V2,BAD\r\n"); }
     void StartPingTimer() override { ++pingStarts; }
     void KillReplyAndPingTimers() override {}
     bool SetTimer(int id, uint32_t ms) override {
         timers[id] = ms;
+        if (link) link->SetTimer(id, ms);
         return true;
     }
-    void KillTimer(int id) override { timers.erase(id); }
+    void KillTimer(int id) override {
+        timers.erase(id);
+        if (link) link->KillTimer(id);
+    }
     void AppendToCommsLog(const std::string& text) override { log += text; }
     void ReadControls() override {}
     void RefreshControls() override {}
@@ -102,7 +105,7 @@ public:
     void ShowInterruptedNotice() override { ++notices; }
     double NowMs() override { return now += 5; }
 
-    FakeRecorder* recorder = nullptr;
+    SimulatedRecorderLink* link = nullptr;
     std::vector<FakeRecording> recordings;
     std::string recorderId = "V2-0815";
     int32_t portCode = 1;
@@ -123,139 +126,84 @@ public:
     double now = 0;
 };
 
-// Answers like a recorder: a request gets "ACK", each 'N' the next block of
-// the range (and "END" after the last), 'R' the last block again, 'C' "CANCEL".
-class FakeRecorder {
+// Ties the engine and its fake window to the simulated recorder: the
+// recorder's recordings become the window's rows, its reply lines reach the
+// engine's handlers.
+class DownloadRig {
 public:
-    FakeRecorder(FakeHost& host, DownloadEngine& engine) : m_host(host), m_engine(engine) { host.recorder = this; }
-
-    void OnLine(const std::string& line) {
-        unsigned number = 0;
-        int64_t first = 0, last = 0;
-        int ppb = 0;
-        if (std::sscanf(line.c_str(), "$V2,DNL,%u,%" SCNd64 ",%" SCNd64 ",%d", &number, &first, &last, &ppb) != 4)
-            return;
-        requests.push_back(line);
-        if (nakRequest && *nakRequest == requests.size()) {
-            Post([this] { m_engine.OnDownloadNak(); });
-            return;
-        }
-        m_pages = nullptr;
-        int64_t base = 0;
-        for (auto& r : m_host.recordings)
-            if (r.row.number == number) {
-                m_pages = &r.pages;
-                base = r.row.firstPageAddress;
+    DownloadRig() : engine(host, pull, running), link(pull) {
+        host.link = &link;
+        link.onReply = [this](ReplyHandler h, const std::string&) {
+            switch (h) {
+                case ReplyHandler::DownloadAck: engine.OnDownloadAck(); break;
+                case ReplyHandler::DownloadNak: engine.OnDownloadNak(); break;
+                case ReplyHandler::DownloadEnd: engine.OnDownloadEnd(); break;
+                case ReplyHandler::DownloadCancelled: engine.OnDownloadCancelled(); break;
+                case ReplyHandler::FinishRecordingDownload: engine.OnDownloadTimeout(); break;
+                default: break;
             }
-        m_first = first - base;
-        m_last = last - base;
-        m_next = m_first;
-        m_ppb = ppb;
-        m_lastBlock.clear();
-        Post([this] { m_engine.OnDownloadAck(); });
+        };
     }
 
-    void OnByte(uint8_t b) {
-        ++pulls[b];
-        if (b == 'C') {
-            if (!silent) Post([this] { m_engine.OnDownloadCancelled(); });
-            return;
-        }
-        if (silent) return;
-        if (b == 'N') {
-            ++m_nCount;
-            if (dropNext.count(m_nCount)) return;
-            if (m_next > m_last) {
-                Post([this] { m_engine.OnDownloadEnd(); });
-                return;
-            }
-            const int64_t n = std::min<int64_t>(m_ppb, m_last - m_next + 1);
-            m_lastBlock.clear();
-            for (int64_t i = 0; i < n; ++i) {
-                recordings::RecordingPage p = (*m_pages)[size_t(m_next + i)];
-                const int64_t index = m_next + i;
-                Corrupt(index, p);
-                m_lastBlock.insert(m_lastBlock.end(), p.begin(), p.end());
-            }
-            m_next += n;
-            ++blocksSent;
-            if (hangUpAfterBlocks && blocksSent == *hangUpAfterBlocks) {
-                silent = true;
-                return;
-            }
-        } else if (b == 'R') {
-            // The last block again, with the same faults.
-            if (m_lastBlock.empty()) return;
-            const int64_t n = int64_t(m_lastBlock.size() / 528);
-            for (int64_t i = 0; i < n; ++i) {
-                const int64_t index = m_next - n + i;
-                recordings::RecordingPage p = (*m_pages)[size_t(index)];
-                Corrupt(index, p);
-                std::copy(p.begin(), p.end(), m_lastBlock.begin() + i * 528);
-            }
-        } else {
-            return;
-        }
-        std::vector<uint8_t> block = m_lastBlock;
-        Post([this, block] { m_engine.OnBlockModeData(block.data(), block.size()); });
+    // A recording of the recorder and its row in the list (8 kHz, 8 bits, mono).
+    FakeRecording& AddRecording(uint32_t number, uint32_t pages, int64_t address = 0, uint32_t seed = 1) {
+        sim::SimRecording s;
+        s.number = static_cast<uint16_t>(number);
+        s.pages = pages;
+        s.listWithAddress = true;
+        s.firstPageAddress = static_cast<uint32_t>(address);
+        s.seed = seed;
+        m_recordings.push_back(s);
+        link.Sim().SetRecordings(m_recordings);
+        FakeRecording r;
+        if (pages) r.pages = link.Sim().Fixture(m_recordings.size() - 1).pages;
+        r.row.number = number;
+        r.row.pages = pages;
+        r.row.firstPageAddress = address;
+        r.row.sampleRate = 8000;
+        r.row.bits = 8;
+        r.row.channels = 1;
+        r.row.start = DateTime(s.year, s.month, s.day, s.hour, s.minute, s.second);
+        r.row.durationSeconds = 3725.4;
+        r.row.ix2Size = int64_t(pages) * 528 + 1712;
+        host.recordings.push_back(r);
+        return host.recordings.back();
     }
-
-    // Runs what the recorder has to say; with timers, expires the one the
-    // engine waits on while the recorder stays silent.
-    void Run(bool withTimers = true, int limit = 100000) {
-        for (int i = 0; i < limit; ++i) {
-            if (!m_queue.empty()) {
-                auto f = m_queue.front();
-                m_queue.pop_front();
-                f();
-                continue;
-            }
-            if (!withTimers || m_host.timers.empty()) return;
-            // The shortest armed timer expires first.
-            auto it = std::min_element(m_host.timers.begin(), m_host.timers.end(),
-                                       [](auto& a, auto& b) { return a.second < b.second; });
-            m_engine.OnTimer(it->first);
-        }
+    void ClearRecordings() {
+        m_recordings.clear();
+        link.Sim().SetRecordings({});
+        host.recordings.clear();
     }
+    void SetFaults(const sim::DownloadFaults& faults) { link.Sim().SetFaults(faults); }
 
-    void Corrupt(int64_t index, recordings::RecordingPage& p) {
-        if (corruptAlways.count(index) || (corruptOnce.count(index) && corruptOnce[index]-- > 0)) p[100] ^= 0xFF;
-        if (corruptVarying.count(index)) p[100] ^= static_cast<uint8_t>(++m_variant | 1);
+    // The page requests the engine sent.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> out;
+        for (const std::string& l : host.lines)
+            if (l.rfind("$V2,DNL,", 0) == 0) out.push_back(l);
+        return out;
     }
+    // Pull bytes of one kind the engine sent.
+    int Pulls(char c) const { return int(std::count(host.bytes.begin(), host.bytes.end(), c)); }
 
-    void Post(std::function<void()> f) { m_queue.push_back(std::move(f)); }
-
-    std::vector<std::string> requests;
-    std::map<uint8_t, int> pulls;
-    std::set<int> dropNext;            // 1-based count of 'N' bytes that get lost
-    std::map<int64_t, int> corruptOnce;  // page index -> times it is sent corrupted
-    std::set<int64_t> corruptAlways;
-    std::set<int64_t> corruptVarying;  // bad differently each time
-    std::optional<size_t> nakRequest;  // 1-based request to refuse
-    std::optional<int> hangUpAfterBlocks;
-    bool silent = false;
-    int blocksSent = 0;
+    FakeHost host;
+    BlockPull pull;
+    bool running = false;
+    DownloadEngine engine;
+    SimulatedRecorderLink link;
 
 private:
-    FakeHost& m_host;
-    DownloadEngine& m_engine;
-    std::deque<std::function<void()>> m_queue;
-    const std::vector<recordings::RecordingPage>* m_pages = nullptr;
-    int64_t m_first = 0, m_last = 0, m_next = 0;
-    int m_ppb = 1;
-    int m_nCount = 0;
-    int m_variant = 0;
-    std::vector<uint8_t> m_lastBlock;
+    std::vector<sim::SimRecording> m_recordings;
 };
 
 inline bool FakeHost::SendByte(uint8_t b) {
     bytes += char(b);
-    if (recorder) recorder->OnByte(b);
+    if (link) link->Write(std::string(1, char(b)));
     return true;
 }
 inline bool FakeHost::SendLine(const std::string& line) {
     lines.push_back(line);
-    if (recorder) recorder->OnLine(line);
+    if (link) link->Write(line);
     return true;
 }
 

@@ -37,8 +37,8 @@ protected:
 
 TEST_F(MainWindowDownloadTest, DownloadTimersGoToTheEngine) {
     for (int id : {TimerBlock, TimerCancelRetry, TimerTransferReply, TimerWatchdog})
-        EXPECT_TRUE(wnd->Recorder().Download().OnTimer(id)) << id;
-    EXPECT_FALSE(wnd->Recorder().Download().OnTimer(TimerPing));
+        EXPECT_TRUE(wnd->Recorder().Pull().OnTimer(id)) << id;
+    EXPECT_FALSE(wnd->Recorder().Pull().OnTimer(TimerPing));
     EXPECT_EQ(wnd->Recorder().ReceiveMode(), ReceiveMode::LineMode);
 }
 

@@ -1,4 +1,5 @@
-// The preview transfer on a fake window against a small in-process recorder.
+// The preview transfer on a fake window against the simulated recorder, in
+// process on the virtual clock.
 #include "recorder/transfer/PreviewTransfer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/transfer/ReceiveMode.h"
 #include "recordings/Im2File.h"
+#include "tests/common/TempFolder.h"
+#include "tests/recorder/transfer/DownloadTestRig.h"
+#include "tests/recorder/transfer/SimulatedRecorderLink.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 namespace {
@@ -28,19 +32,27 @@ public:
     bool SendByte(uint8_t b) override {
         bytes += static_cast<char>(b);
         if (onByte) onByte(b);
+        if (link) link->Write(std::string(1, static_cast<char>(b)));
         return writeOk;
     }
     bool SendLine(const std::string& line) override {
         lines.push_back(line);
-        if (onLine) onLine(line);
+        if (link) link->Write(line);
         return writeOk;
     }
-    void PrepareLinkForCommand() override { ++purges; }
+    void PrepareLinkForCommand() override {
+        ++purges;
+        if (link) link->Purge();
+    }
     bool SetTimer(int id, uint32_t ms) override {
         timers[id] = ms;
+        if (link) link->SetTimer(id, ms);
         return true;
     }
-    void KillTimer(int id) override { timers.erase(id); }
+    void KillTimer(int id) override {
+        timers.erase(id);
+        if (link) link->KillTimer(id);
+    }
     void AppendToCommsLog(const std::string& text) override { log += text; }
     void UpdateControls() override { ++updates; }
     void RefreshControls() override {}
@@ -60,12 +72,12 @@ public:
     int32_t Acceleration() override { return acceleration; }
     bool Verbose() override { return false; }
 
+    recorder::testing::SimulatedRecorderLink* link = nullptr;
     PreviewRow entry;
     bool rowPresent = true;
     int32_t acceleration = 32;
     bool writeOk = true;
     std::function<void(uint8_t)> onByte;
-    std::function<void(const std::string&)> onLine;
     std::map<int, uint32_t> timers;
     std::string bytes, log;
     std::vector<std::string> lines, messages;
@@ -74,92 +86,73 @@ public:
     int purges = 0, updates = 0;
 };
 
-// Answers like a recorder: the request gets ACK, each 'N' the next block of
-// the sample (END after the last), 'R' the last block again, 'C' CANCEL.
+// The preview against the simulated recorder holding recording 7; the
+// recorder holds no more pages than a preview asks for.
 class Rig {
 public:
     explicit Rig(uint32_t recordingPages, int32_t acceleration = 32, FormatByte format = FormatByte::Make(8000, 4, 1),
                  uint8_t model = 4)
-        : transfer(host, mode, active) {
+        : transfer(host, pull, active), link(pull, Config(std::min<uint32_t>(recordingPages, 300), format, model)),
+          rec(recordingPages ? link.Sim().Fixture(0) : RecordingFixture{}) {
+        host.link = &link;
         host.entry = {7, recordingPages, format.Channels()};
         host.acceleration = acceleration;
-        rec = MakeRecordingPages(format, model, std::min<uint32_t>(recordingPages, 300), 5);
-        host.onLine = [this](const std::string& line) {
-            unsigned number = 0, ppb = 0;
-            long count = 0;
-            if (std::sscanf(line.c_str(), "$V2,SMP,%u,%ld,%u", &number, &count, &ppb) != 3) return;
-            m_count = static_cast<size_t>(count);
-            m_ppb = ppb;
-            if (!silentAck) Post([this] { transfer.OnAck(); });
-        };
-        host.onByte = [this](uint8_t b) {
-            if (b == 'C') {
-                if (!ignoreCancel) Post([this] { transfer.OnCancelled(); });
-                return;
-            }
-            if (silentFromBlock && blockSizes.size() >= *silentFromBlock) return;
-            if (b == 'N') {
-                if (m_next >= m_count) {
+        link.onReply = [this](ReplyHandler h, const std::string&) {
+            switch (h) {
+                case ReplyHandler::PreviewAck: transfer.OnAck(); break;
+                case ReplyHandler::PreviewEnd:
                     endAfterPulls = host.bytes.size();
-                    modeAtEnd = mode;
-                    if (!endLost) Post([this] { transfer.OnEnd(); });
-                    return;
-                }
-                const size_t n = std::min(m_ppb, m_count - m_next);
-                m_last.clear();
-                for (size_t i = 0; i < n; ++i)
-                    m_last.insert(m_last.end(), rec.pages[m_next + i].begin(), rec.pages[m_next + i].end());
-                m_next += n;
-                blockSizes.push_back(n);
-            } else if (b != 'R' || m_last.empty()) {
-                return;
+                    modeAtEnd = pull.Mode();
+                    transfer.OnEnd();
+                    break;
+                case ReplyHandler::PreviewCancelled: transfer.OnCancelled(); break;
+                default: break;
             }
-            std::vector<uint8_t> block = m_last;
-            if (overfull > 0) {
-                --overfull;
-                block.push_back(0);
-            }
-            if (cutShort) block.resize(block.size() / 2);
-            Post([this, block] { transfer.OnBlockData(block.data(), block.size()); });
         };
     }
 
-    void Post(std::function<void()> f) { m_queue.push_back(std::move(f)); }
-    void Pump() {
-        while (!m_queue.empty()) {
-            auto f = std::move(m_queue.front());
-            m_queue.pop_front();
-            f();
-        }
+    static sim::RecorderSimConfig Config(uint32_t pages, FormatByte format, uint8_t model) {
+        sim::SimRecording r;
+        r.number = 7;
+        r.sampleRate = format.SampleRate();
+        r.bits = format.BitsPerSample();
+        r.channels = format.Channels();
+        r.pages = pages;
+        r.model = model;
+        r.seed = 5;
+        sim::RecorderSimConfig config;
+        config.recordings = {r};
+        return config;
     }
-    // The timer fires as the window would pass it on.
+
+    void SetFaults(const sim::DownloadFaults& faults) { link.Sim().SetFaults(faults); }
+    // The blocks the recorder sent, in pages.
+    std::vector<size_t> BlockSizes() const {
+        std::vector<size_t> out;
+        for (size_t bytes : link.blockBytes) out.push_back(bytes / 528);
+        return out;
+    }
+    void Pump() { link.Run(false); }
+    // The timer falls due on the clock and reaches the pull as the window passes it on.
     void Fire(int id) {
         ASSERT_TRUE(host.timers.count(id)) << id;
-        transfer.OnTimer(id);
-        Pump();
+        ASSERT_TRUE(link.Fire(id)) << id;
     }
     void Start() {
         ASSERT_TRUE(transfer.Request(0));
         Pump();
     }
     int Count(char c) const { return static_cast<int>(std::count(host.bytes.begin(), host.bytes.end(), c)); }
+    uint16_t Mode() const { return pull.Mode(); }
 
     Host host;
-    uint16_t mode = ReceiveMode::LineMode;
+    BlockPull pull;
     bool active = false;
     PreviewTransfer transfer;
+    recorder::testing::SimulatedRecorderLink link;
     RecordingFixture rec;
-    std::vector<size_t> blockSizes;
-    std::optional<size_t> silentFromBlock;
-    int overfull = 0;
-    bool silentAck = false, ignoreCancel = false, endLost = false, cutShort = false;
     size_t endAfterPulls = 0;
     uint16_t modeAtEnd = 0;
-
-private:
-    std::deque<std::function<void()>> m_queue;
-    size_t m_count = 0, m_ppb = 0, m_next = 0;
-    std::vector<uint8_t> m_last;
 };
 
 class PreviewTransferTest : public ::testing::Test {
@@ -201,7 +194,7 @@ TEST_F(PreviewTransferTest, RequestBlocksAndPointsFollowThePageCountAndAccelerat
         rig.Start();
         ASSERT_EQ(rig.host.lines.size(), 1u);
         EXPECT_EQ(rig.host.lines[0], c.request);
-        EXPECT_EQ(rig.blockSizes, expected);
+        EXPECT_EQ(rig.BlockSizes(), expected);
         EXPECT_EQ(rig.transfer.PagesReceived(), c.points);
         // The 'N' after the last block is sent in line mode and answered with END.
         EXPECT_EQ(rig.modeAtEnd, ReceiveMode::LineMode);
@@ -214,7 +207,7 @@ TEST_F(PreviewTransferTest, RequestBlocksAndPointsFollowThePageCountAndAccelerat
         EXPECT_NE(rig.host.log.find(platform::LoadResString(37944)), std::string::npos);
         EXPECT_FALSE(rig.active);
         EXPECT_FALSE(rig.transfer.IsEngaged());
-        EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+        EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
         EXPECT_TRUE(rig.host.timers.empty());
         EXPECT_TRUE(rig.host.messages.empty());
     }
@@ -222,9 +215,11 @@ TEST_F(PreviewTransferTest, RequestBlocksAndPointsFollowThePageCountAndAccelerat
 
 TEST_F(PreviewTransferTest, ModesAndTimersThroughTheDialogue) {
     Rig rig(120, 32);
-    rig.silentAck = true;
+    sim::DownloadFaults faults;
+    faults.loseAcknowledgement = true;
+    rig.SetFaults(faults);
     ASSERT_TRUE(rig.transfer.Request(0));
-    EXPECT_EQ(rig.mode, ReceiveMode::Preview | ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::Preview | ReceiveMode::LineMode);
     EXPECT_TRUE(rig.active);
     EXPECT_EQ(rig.host.timers.count(TimerTransferReply), 1u);
     EXPECT_EQ(rig.host.timers.count(TimerReply), 0u);
@@ -234,7 +229,7 @@ TEST_F(PreviewTransferTest, ModesAndTimersThroughTheDialogue) {
     EXPECT_EQ(rig.host.lines.size(), 1u);
 
     rig.transfer.OnAck();
-    EXPECT_EQ(rig.mode, ReceiveMode::Preview);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::Preview);
     EXPECT_EQ(rig.host.timers.count(TimerTransferReply), 0u);
     // 32 pages at 115,200 baud: (1466 + 250) x 10 ms.
     EXPECT_EQ(rig.host.timers.at(TimerBlock), 17160u);
@@ -288,7 +283,9 @@ TEST_F(PreviewTransferTest, OverfullBlocksAreRepeatedFourTimesAndTheFifthAborts)
     for (const Case& c : {Case{4, false}, Case{5, true}}) {
         SCOPED_TRACE(c.overfull);
         Rig rig(64, 32);
-        rig.overfull = c.overfull;
+        sim::DownloadFaults faults;
+        faults.overfullBlocks = static_cast<uint32_t>(c.overfull);
+        rig.SetFaults(faults);
         rig.Start();
         EXPECT_EQ(rig.Count('R'), 4);
         size_t marks = 0;
@@ -309,15 +306,17 @@ TEST_F(PreviewTransferTest, OverfullBlocksAreRepeatedFourTimesAndTheFifthAborts)
         }
         EXPECT_FALSE(rig.active);
         EXPECT_FALSE(rig.transfer.IsEngaged());
-        EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+        EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
     }
 }
 
 TEST_F(PreviewTransferTest, SilenceMidPreviewRepeatsTenTimesThenCancelsWithAMessage) {
     Rig rig(120, 32);
-    rig.silentFromBlock = 2;
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 2;
+    rig.SetFaults(faults);
     rig.Start();
-    EXPECT_EQ(rig.blockSizes.size(), 2u);
+    EXPECT_EQ(rig.BlockSizes().size(), 2u);
     for (int i = 1; i <= 10; ++i) {
         rig.Fire(TimerBlock);
         EXPECT_EQ(rig.Count('R'), i);
@@ -332,15 +331,17 @@ TEST_F(PreviewTransferTest, SilenceMidPreviewRepeatsTenTimesThenCancelsWithAMess
     EXPECT_NE(rig.host.messages[0].find("64 of 120"), std::string::npos);
     // The recorder confirms the cancel: the preview is over, no overview is shown.
     EXPECT_FALSE(rig.transfer.IsEngaged());
-    EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
     EXPECT_FALSE(rig.host.shown.has_value());
     EXPECT_TRUE(rig.host.timers.empty());
 }
 
 TEST_F(PreviewTransferTest, UnconfirmedCancelEndsAfterThreeTries) {
     Rig rig(120, 32);
-    rig.silentFromBlock = 1;
-    rig.ignoreCancel = true;
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 1;
+    faults.silenceIgnoresCancel = true;
+    rig.SetFaults(faults);
     rig.Start();
     for (int i = 0; i < 11; ++i) rig.Fire(TimerBlock);
     EXPECT_EQ(rig.Count('C'), 1);
@@ -351,23 +352,25 @@ TEST_F(PreviewTransferTest, UnconfirmedCancelEndsAfterThreeTries) {
     rig.Fire(TimerCancelRetry);
     EXPECT_EQ(rig.Count('C'), 3);
     EXPECT_FALSE(rig.transfer.IsEngaged());
-    EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
     EXPECT_NE(rig.host.log.find(platform::LoadResString(37804)), std::string::npos);
     EXPECT_TRUE(rig.host.timers.empty());
     // A late line from the recorder changes nothing any more.
     rig.transfer.OnCancelled();
     rig.transfer.OnEnd();
-    EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
 }
 
 TEST_F(PreviewTransferTest, PartOfABlockThenSilenceIsAskedForAgain) {
     Rig rig(64, 32);
-    rig.cutShort = true;
+    sim::DownloadFaults faults;
+    faults.cutBlocksShort = true;
+    rig.SetFaults(faults);
     rig.Start();
     EXPECT_EQ(rig.transfer.PagesReceived(), 0);
     rig.Fire(TimerBlock);
     EXPECT_EQ(rig.host.timers.count(TimerWatchdog), 1u);
-    rig.cutShort = false;
+    rig.SetFaults({});
     rig.Fire(TimerWatchdog);
     EXPECT_EQ(rig.Count('R'), 1);
     EXPECT_NE(rig.host.log.find(':'), std::string::npos);
@@ -377,27 +380,31 @@ TEST_F(PreviewTransferTest, PartOfABlockThenSilenceIsAskedForAgain) {
 
 TEST_F(PreviewTransferTest, EndBeforeAllPagesShowsAMessageAndNoOverview) {
     Rig cut(120, 32);
-    cut.silentFromBlock = 2;
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 2;
+    cut.SetFaults(faults);
     cut.Start();
     cut.transfer.OnEnd();
     ASSERT_EQ(cut.host.messages.size(), 1u);
     EXPECT_NE(cut.host.messages[0].find("64 of 120"), std::string::npos);
     EXPECT_FALSE(cut.host.shown.has_value());
     EXPECT_FALSE(cut.active);
-    EXPECT_EQ(cut.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(cut.Mode(), ReceiveMode::LineMode);
     EXPECT_TRUE(cut.host.timers.empty());
 }
 
 TEST_F(PreviewTransferTest, NoAcknowledgementLogsTheRequestAndCancels) {
     Rig rig(120, 32);
-    rig.silentAck = true;
+    sim::DownloadFaults faults;
+    faults.loseAcknowledgement = true;
+    rig.SetFaults(faults);
     rig.Start();
     rig.Fire(TimerTransferReply);
     EXPECT_NE(rig.host.log.find(" " + platform::LoadResString(37808) + " " + platform::LoadResString(37805) + ".\r\n"),
               std::string::npos);
     EXPECT_EQ(rig.Count('C'), 1);
     EXPECT_FALSE(rig.transfer.IsEngaged());
-    EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
     // A late acknowledgement after the cancel starts no pulls.
     rig.transfer.OnAck();
     EXPECT_EQ(rig.Count('N'), 0);
@@ -408,7 +415,7 @@ TEST_F(PreviewTransferTest, StoppedByTheUserAtTheNextBlock) {
     ASSERT_TRUE(rig.transfer.Request(0));
     rig.active = false;
     rig.Pump();
-    EXPECT_EQ(rig.blockSizes.size(), 1u);
+    EXPECT_EQ(rig.BlockSizes().size(), 1u);
     EXPECT_NE(rig.host.log.find(platform::LoadResString(37942)), std::string::npos);
     EXPECT_EQ(rig.Count('C'), 1);
     EXPECT_FALSE(rig.transfer.IsEngaged());
@@ -419,13 +426,11 @@ TEST_F(PreviewTransferTest, StoppedByTheUserAtTheNextBlock) {
 TEST_F(PreviewTransferTest, RowLeavingTheListStopsThePointsButNotThePulls) {
     Rig rig(120, 32);
     int blocks = 0;
-    auto inner = rig.host.onByte;
     rig.host.onByte = [&](uint8_t b) {
         if (b == 'N' && ++blocks == 3) rig.host.rowPresent = false;
-        inner(b);
     };
     rig.Start();
-    EXPECT_EQ(rig.blockSizes, (std::vector<size_t>{32, 32, 32, 24}));
+    EXPECT_EQ(rig.BlockSizes(), (std::vector<size_t>{32, 32, 32, 24}));
     EXPECT_EQ(rig.transfer.Overview().PointCount(), 64);
     EXPECT_EQ(rig.modeAtEnd, ReceiveMode::LineMode);
     EXPECT_FALSE(rig.host.shown.has_value());
@@ -438,29 +443,79 @@ TEST_F(PreviewTransferTest, RowsWithoutEntryOrPagesAndRepliesWithoutPreviewAreIg
     EXPECT_FALSE(rig.transfer.Request(0));
     rig.host.entry.pages = 10;
     EXPECT_FALSE(rig.transfer.Request(1));
-    rig.mode = ReceiveMode::SegmentRange | ReceiveMode::BlockMode;
+    rig.pull.SetMode(ReceiveMode::SegmentRange | ReceiveMode::BlockMode);
     EXPECT_FALSE(rig.transfer.Request(0));
     // Stray preview lines leave a running download's mode alone.
     rig.transfer.OnAck();
     rig.transfer.OnEnd();
     rig.transfer.OnCancelled();
     const uint8_t byte = 0;
-    rig.transfer.OnBlockData(&byte, 1);
-    EXPECT_EQ(rig.mode, ReceiveMode::SegmentRange | ReceiveMode::BlockMode);
-    EXPECT_FALSE(rig.transfer.OnTimer(TimerBlock));
+    EXPECT_FALSE(rig.pull.TakeBlockBytes(&byte, 1));
+    EXPECT_EQ(rig.Mode(), ReceiveMode::SegmentRange | ReceiveMode::BlockMode);
+    // A stray time-out reaches no preview either: nothing is sent.
+    EXPECT_TRUE(rig.pull.OnTimer(TimerBlock));
     EXPECT_TRUE(rig.host.lines.empty());
     EXPECT_TRUE(rig.host.bytes.empty());
 }
 
+TEST_F(PreviewTransferTest, ADownloadAndAPreviewTakeTurnsOnOnePull) {
+    Rig rig(40, 8);
+    TempFolder folder;
+    recorder::testing::FakeHost window;
+    window.link = &rig.link;
+    window.settings.downloadFolder = window.settings.decryptFolder = folder.Path();
+    window.settings.acceleration = 8;
+    recorder::testing::FakeRecording row;
+    row.row.number = 7;
+    row.row.pages = 40;
+    row.row.start = DateTime(2024, 5, 17, 10, 20, 30);
+    window.recordings.push_back(row);
+    bool downloading = false;
+    DownloadEngine engine(window, rig.pull, downloading);
+    const auto previewReplies = rig.link.onReply;
+    rig.link.onReply = [&](ReplyHandler h, const std::string& line) {
+        switch (h) {
+            case ReplyHandler::DownloadAck: engine.OnDownloadAck(); break;
+            case ReplyHandler::DownloadEnd: engine.OnDownloadEnd(); break;
+            case ReplyHandler::DownloadCancelled: engine.OnDownloadCancelled(); break;
+            default: previewReplies(h, line);
+        }
+    };
+    auto download = [&] {
+        window.recordings[0].selected = true;
+        downloading = true;
+        engine.OnDownload();
+        rig.link.Run();
+        EXPECT_FALSE(downloading);
+        EXPECT_EQ(window.recordings[0].row.pagesDownloaded, 40);
+        EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
+    };
+    download();
+    rig.Start();
+    ASSERT_TRUE(rig.host.shown.has_value());
+    EXPECT_EQ(rig.host.shown->PointCount(), 40);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
+    // Once more after the preview: the download takes the pull back.
+    window.resumeAnswer = ResumeAfresh;
+    download();
+    EXPECT_TRUE(window.timers.empty());
+    EXPECT_TRUE(rig.host.timers.empty());
+    // Nothing was cancelled on the way.
+    EXPECT_EQ(rig.Count('C'), 0);
+    EXPECT_EQ(window.bytes.find('C'), std::string::npos);
+}
+
 TEST_F(PreviewTransferTest, FailedWriteEndsThePreview) {
     Rig rig(120, 32);
-    rig.silentAck = true;
+    sim::DownloadFaults faults;
+    faults.loseAcknowledgement = true;
+    rig.SetFaults(faults);
     ASSERT_TRUE(rig.transfer.Request(0));
     rig.host.writeOk = false;
     rig.transfer.OnAck();
     EXPECT_FALSE(rig.transfer.IsEngaged());
     EXPECT_FALSE(rig.active);
-    EXPECT_EQ(rig.mode, ReceiveMode::LineMode);
+    EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
     EXPECT_TRUE(rig.host.timers.empty());
 }
 

@@ -94,6 +94,9 @@ struct RecorderSim::Impl {
     bool pullLostDone = false;
     bool hangUpDone = false;
     uint32_t blocksSent = 0;
+    uint32_t requestsSeen = 0;
+    uint32_t overfullLeft = 0;
+    uint32_t variant = 0;
 
     Transfer transfer;
     TransferKind lastKind = TransferKind::None;
@@ -461,7 +464,7 @@ struct RecorderSim::Impl {
             ok = first >= base && last - base < r.pages;
         }
         EndTransfer();
-        if (!ok) {
+        if (!ok || Refused()) {
             Reply("$V2,NAK,DNL," + (f.size() > 2 ? f[2] : std::string()));
             return;
         }
@@ -471,7 +474,7 @@ struct RecorderSim::Impl {
         transfer.number = static_cast<uint16_t>(number);
         transfer.pagesPerBlock = static_cast<uint32_t>(ppb);
         for (uint64_t a = first; a <= last; ++a) transfer.pageIndexes.push_back(static_cast<uint32_t>(a - base));
-        Reply("$V2,ACK,DNL," + f[2] + "," + f[3] + "," + f[4] + "," + f[5]);
+        Acknowledge("$V2,ACK,DNL," + f[2] + "," + f[3] + "," + f[4] + "," + f[5]);
         transfer.lastActivityMs = QueueEndMs();
     }
 
@@ -481,7 +484,7 @@ struct RecorderSim::Impl {
                             ParseUnsigned(f[4], ppb);
         const int rec = parsed ? FindRecording(number) : -1;
         EndTransfer();
-        if (rec < 0 || count == 0 || ppb < 1 || ppb > kMaxPagesPerBlock) {
+        if (rec < 0 || count == 0 || ppb < 1 || ppb > kMaxPagesPerBlock || Refused()) {
             Reply("$V2,NAK,SMP," + (f.size() > 2 ? f[2] : std::string()));
             return;
         }
@@ -494,8 +497,14 @@ struct RecorderSim::Impl {
         transfer.pagesPerBlock = static_cast<uint32_t>(ppb);
         // Pages spread evenly over the recording.
         for (uint64_t i = 0; i < count; ++i) transfer.pageIndexes.push_back(static_cast<uint32_t>(i * r.pages / count));
-        Reply("$V2,ACK,SMP," + f[2] + "," + Str(count) + "," + f[4]);
+        Acknowledge("$V2,ACK,SMP," + f[2] + "," + Str(count) + "," + f[4]);
         transfer.lastActivityMs = QueueEndMs();
+    }
+
+    bool Refused() { return faults.refuseRequest && ++requestsSeen == *faults.refuseRequest; }
+
+    void Acknowledge(const std::string& line) {
+        if (!faults.loseAcknowledgement) Reply(line);
     }
 
     std::string TransferTalker() const {
@@ -553,11 +562,18 @@ struct RecorderSim::Impl {
             }
             // A payload byte changed without resealing: the page check no longer holds.
             if (corrupt) page[100] ^= 0x5A;
+            if (faults.corruptPageVarying && *faults.corruptPageVarying == index)
+                page[100] ^= static_cast<uint8_t>(1 + variant++ % 255);
             bytes.append(reinterpret_cast<const char*>(page.data()), page.size());
             if (faults.hangUpAfterPage && *faults.hangUpAfterPage == index && !hangUpDone) hangUp = true;
         }
         Log(TranscriptEntry::Kind::Block,
             Str(transfer.pageIndexes[pos]) + "-" + Str(transfer.pageIndexes[pos + count - 1]));
+        if (faults.cutBlocksShort) bytes.resize(bytes.size() / 2);
+        if (overfullLeft > 0) {
+            --overfullLeft;
+            bytes.push_back('\0');
+        }
         Enqueue(std::move(bytes));
         transfer.lastActivityMs = QueueEndMs();
         if (hangUp) {
@@ -704,6 +720,16 @@ void RecorderSim::SetFaults(const DownloadFaults& faults) {
     m->pullLostDone = false;
     m->hangUpDone = false;
     m->blocksSent = 0;
+    m->requestsSeen = 0;
+    m->overfullLeft = faults.overfullBlocks;
+    m->variant = 0;
+}
+
+void RecorderSim::SetRecordings(std::vector<SimRecording> recordings) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->EndTransfer();
+    m->config.recordings = std::move(recordings);
+    m->fixtures.clear();
 }
 
 void RecorderSim::SendUnsolicited(const std::string& line) {

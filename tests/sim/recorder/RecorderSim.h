@@ -114,12 +114,17 @@ struct RecorderSimConfig {
 // 0 within a recording; blocks count every block first sent for an 'N' since
 // the faults were set (repeats are not counted).
 struct DownloadFaults {
-    std::optional<uint32_t> corruptPageOnce;    // bad check bytes the first time it is sent
-    std::optional<uint32_t> corruptPageAlways;  // bad check bytes every time
-    std::optional<uint32_t> losePullForBlock;   // the 'N' that would send this block is ignored, once
-    std::optional<uint32_t> silentFromBlock;    // no block from this one on
-    bool silenceIgnoresCancel = false;          // while silent, 'C' goes unanswered too
-    std::optional<uint32_t> hangUpAfterPage;    // the link hangs up once this page has gone out
+    std::optional<uint32_t> corruptPageOnce;     // bad check bytes the first time it is sent
+    std::optional<uint32_t> corruptPageAlways;   // bad check bytes every time
+    std::optional<uint32_t> corruptPageVarying;  // bad check bytes every time, bad differently each time
+    std::optional<uint32_t> losePullForBlock;    // the 'N' that would send this block is ignored, once
+    std::optional<uint32_t> silentFromBlock;     // no block from this one on
+    bool silenceIgnoresCancel = false;           // while silent, 'C' goes unanswered too
+    std::optional<uint32_t> hangUpAfterPage;     // the link hangs up once this page has gone out
+    std::optional<uint32_t> refuseRequest;       // this request (1-based, downloads and previews) gets NAK
+    bool loseAcknowledgement = false;            // transfers start, but their ACK line is lost
+    uint32_t overfullBlocks = 0;                 // so many blocks sent ('N' or 'R') carry a byte too many
+    bool cutBlocksShort = false;                 // every block sent stops after half its bytes
 };
 
 struct TranscriptEntry {
@@ -157,6 +162,8 @@ public:
     void SetBaudListener(std::function<void(unsigned)> listener) override;
 
     void SetFaults(const DownloadFaults& faults);
+    // Replaces the recordings the recorder holds (their pages are made anew).
+    void SetRecordings(std::vector<SimRecording> recordings);
     // The recorder sends this line unasked (e.g. "$V2,MSG,BUSY", "$V2,TIMER").
     void SendUnsolicited(const std::string& line);
     void SetLocked(bool locked);

@@ -447,6 +447,62 @@ TEST_F(RecorderSimDownload, HangUpAfterAPage) {
     EXPECT_EQ(link.Exchange("$V2,PING\r\n"), "$V2,PONG,0,1,V3+\r");
 }
 
+TEST_F(RecorderSimDownload, CorruptPageVaryingIsBadDifferentlyEachTime) {
+    DownloadFaults f;
+    f.corruptPageVarying = 2;
+    r.SetFaults(f);
+    Say(r, "$V2,DNL,3,0,3,4");
+    std::string last = Pull('N');
+    for (int i = 0; i < 300; ++i) {
+        const std::string again = Pull('R');
+        ASSERT_FALSE(BlockPagesGood(again));
+        EXPECT_NE(again, last) << i;
+        EXPECT_EQ(again.substr(0, 2 * kPageSize), Pages(r, 0, 0, 2));
+        last = again;
+    }
+}
+
+TEST_F(RecorderSimDownload, RequestFaults) {
+    DownloadFaults f;
+    f.refuseRequest = 2;
+    r.SetFaults(f);
+    EXPECT_EQ(Say(r, "$V2,DNL,3,0,3,4"), std::vector<std::string>{"$V2,ACK,DNL,3,0,3,4"});
+    EXPECT_EQ(Say(r, "$V2,SMP,3,5,4"), std::vector<std::string>{"$V2,NAK,SMP,3"});
+    EXPECT_EQ(Say(r, "$V2,DNL,3,0,3,4"), std::vector<std::string>{"$V2,ACK,DNL,3,0,3,4"});
+    // A lost acknowledgement: the transfer runs all the same.
+    f = {};
+    f.loseAcknowledgement = true;
+    r.SetFaults(f);
+    EXPECT_TRUE(Say(r, "$V2,DNL,3,0,3,4").empty());
+    EXPECT_EQ(Pull('N'), Pages(r, 0, 0, 4));
+}
+
+TEST_F(RecorderSimDownload, OverfullAndShortBlocks) {
+    DownloadFaults f;
+    f.overfullBlocks = 2;
+    r.SetFaults(f);
+    Say(r, "$V2,DNL,3,0,19,4");
+    EXPECT_EQ(Pull('N'), Pages(r, 0, 0, 4) + std::string(1, '\0'));
+    EXPECT_EQ(Pull('R'), Pages(r, 0, 0, 4) + std::string(1, '\0'));
+    EXPECT_EQ(Pull('N'), Pages(r, 0, 4, 4));
+    f = {};
+    f.cutBlocksShort = true;
+    r.SetFaults(f);
+    EXPECT_EQ(Pull('N'), Pages(r, 0, 8, 4).substr(0, 2 * kPageSize));
+    r.SetFaults({});
+    EXPECT_EQ(Pull('R'), Pages(r, 0, 8, 4));
+}
+
+TEST_F(RecorderSimDownload, RecordingsCanBeReplaced) {
+    Say(r, "$V2,DNL,3,0,19,4");
+    r.SetRecordings({Recording(6, 8000, 8, 1, 7, 37)});
+    EXPECT_FALSE(r.TransferActive());
+    EXPECT_EQ(r.Fixture(0).pages.size(), 7u);
+    EXPECT_EQ(Say(r, "$V2,DNL,3,0,3,4"), std::vector<std::string>{"$V2,NAK,DNL,3"});
+    EXPECT_EQ(Say(r, "$V2,DNL,6,0,6,8"), std::vector<std::string>{"$V2,ACK,DNL,6,0,6,8"});
+    EXPECT_EQ(Pull('N'), Pages(r, 0, 0, 7));
+}
+
 TEST_F(RecorderSimDownload, PreviewSendsTheAskedPagesInBlocks) {
     RecorderSimConfig c;
     c.recordings.push_back(Recording(4, 8000, 4, 1, 120, 4));
