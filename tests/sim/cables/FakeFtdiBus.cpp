@@ -59,6 +59,10 @@ public:
         return 0;
     }
     int Read(uint8_t* buffer, size_t max) override {
+        {
+            std::lock_guard<std::mutex> lock(m_bus.m_mutex);
+            ++m_bus.m_reads;
+        }
         if (Gone()) return kGone;
         std::string in = m_withDevice ? m_bus.m_wire.FromDevice(max) : std::string();
         if (in.empty()) {
@@ -206,6 +210,15 @@ std::string FakeFtdiBus::OpenedDescription() const {
 int FakeFtdiBus::OpenCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_opens;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+int FakeFtdiBus::ReadCalls() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reads;
 }
 
 }  // namespace sim

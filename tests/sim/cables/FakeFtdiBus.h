@@ -52,6 +52,8 @@ public:
     std::vector<std::string> Calls() const;
     std::string OpenedDescription() const;
     int OpenCount() const;
+    // Reads the transport made of the chip (a reader that spins shows here).
+    int ReadCalls() const;
     unsigned HostBaud() const { return m_wire.HostBaud(); }
     CableWire& Wire() { return m_wire; }
 
@@ -75,6 +77,7 @@ private:
     std::vector<std::string> m_calls;
     std::string m_opened;
     int m_opens = 0;
+    int m_reads = 0;
 };
 
 }  // namespace sim
