@@ -227,7 +227,9 @@ TEST_F(TetherDriverTest, OpenAsksTheVersionAndAppliesThePortRule) {
         const std::vector<uint32_t> opened = {3, 5};
         const std::vector<uint32_t> refused = {3, 5, 4};
         EXPECT_EQ(cable.HostCodes(), c.result == TetherOk ? opened : refused) << c.firmware;
-        if (c.result == TetherOk) EXPECT_EQ(driver.GetFirmwareVersion(), c.firmware);
+        if (c.result == TetherOk) {
+            EXPECT_EQ(driver.GetFirmwareVersion(), c.firmware);
+        }
         driver.Close();
     }
 }
