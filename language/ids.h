@@ -154,4 +154,15 @@ constexpr int IDS_PX1_CLASH_FOOTER = 38142;
 constexpr int IDS_PX1_CLASH_PAIR = 38143;
 constexpr int IDS_PX1_CLASH_TITLE = 38144;
 
+// USB cables: the FTDI cable's description, and what the user can do
+// when a cable cannot be opened
+constexpr int IDS_FTDI_CTS_FOLLOWS_RTS = 37747;
+constexpr int IDS_FTDI_CTS_IGNORES_RTS = 37748;
+constexpr int IDS_FTDI_CHIP_TYPE_0 = 37750;
+constexpr int IDS_FTDI_CHIP_OTHER = 37751;
+constexpr int IDS_CABLE_NO_ACCESS = 39260;
+constexpr int IDS_CABLE_BUSY = 39261;
+constexpr int IDS_QUICKUSB_MISSING = 39262;
+constexpr int IDS_TETHER3_IDS_NOT_SET = 39263;
+
 }  // namespace ids

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "links/ReaderThreadBlock.h"
+#include "links/SerialNotify.h"
+
 bool NoticePacer::BytesArrived(long queued, TimePoint now) {
     bool arrived;
     if (m_unread == 0) {
@@ -19,4 +22,18 @@ void NoticePacer::Notified(long queued, uint64_t read, TimePoint now) {
     // Only what the owner left of the notified bytes waits for new ones;
     // bytes that came while it was handling them are announced at once.
     m_unread = read >= static_cast<uint64_t>(std::max(queued, 0L)) ? 0 : queued - static_cast<long>(read);
+}
+
+bool AnnounceWaiting(ReaderThreadBlock& block, NoticePacer& pacer, int channel, long waiting,
+                     const std::atomic<uint64_t>& consumed) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!pacer.BytesArrived(waiting, now)) return false;
+    if (!block.DataSeen()) block.SetDataSeen();
+    const int mask = block.NotifyMask();
+    if ((mask & (EV_RXFLAG | EV_RXCHAR)) == 0) return false;
+    const uint64_t consumedBefore = consumed;
+    if (mask & EV_RXFLAG) block.SendNotify(WM_SERIAL_RXFLAG, channel, waiting);
+    if ((mask & EV_RXCHAR) && !block.StopRequested()) block.SendNotify(WM_SERIAL_RXCHAR, channel, waiting);
+    pacer.Notified(waiting, consumed - consumedBefore, now);
+    return true;
 }

@@ -3,6 +3,7 @@
 // owner about them: at once for bytes that arrived, but bytes the owner left
 // unread only again after a slice, so that an owner that reads nothing for
 // a while is not flooded.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -26,3 +27,16 @@ private:
     long m_unread = 0;
     TimePoint m_lastNotice{};
 };
+
+// The slice of the cable readers, which poll their devices.
+inline constexpr uint32_t kPolledNoticeSliceMs = 100;
+
+class ReaderThreadBlock;
+
+// A polling reader's notice of the `waiting` bytes on channel, called on
+// every pass: marks the data seen and, when the pacer says a notice is due,
+// sends what the owner's mask asks for (WM_SERIAL_RXFLAG, then
+// WM_SERIAL_RXCHAR). consumed counts the bytes the owner has read. True when
+// sent.
+bool AnnounceWaiting(ReaderThreadBlock& block, NoticePacer& pacer, int channel, long waiting,
+                     const std::atomic<uint64_t>& consumed);

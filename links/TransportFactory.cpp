@@ -3,8 +3,10 @@
 #include <map>
 #include <mutex>
 
+#include "links/CableOpeners.h"
 #include "links/SerialBTPipes.h"
 #include "links/SerialCOM.h"
+#include "links/UsbCableSettings.h"
 
 namespace {
 
@@ -32,11 +34,23 @@ TransportResult NoTransport(const TransportRequest&) {
     return result;
 }
 
+TransportResult OpenQuickUsb(const TransportRequest& request, bool dual) {
+    std::string why;
+    platform::QuickUsbLibrary* lib = platform::SystemQuickUsbLibrary(&why);
+    return dual ? OpenQuickUsbDual(request, lib, why) : OpenTether2Cable(request, lib, why);
+}
+
 TransportOpener BuiltInOpener(LinkKind kind) {
     switch (kind) {
         case LinkKind::Com: return OpenComPort<CSerialCOM>;
         case LinkKind::PX1: return OpenComPort<CSerialPX1>;
         case LinkKind::Bluetooth: return OpenBluetoothBridge;
+        case LinkKind::TetherI:
+            return [](const TransportRequest& r) { return OpenFtdiCable(r, platform::SystemFtdiBus()); };
+        case LinkKind::Tether2: return [](const TransportRequest& r) { return OpenQuickUsb(r, false); };
+        case LinkKind::QuickUSBDual: return [](const TransportRequest& r) { return OpenQuickUsb(r, true); };
+        case LinkKind::Tether3:
+            return [](const TransportRequest& r) { return OpenTether3Cable(r, GlobalTetherDriver(), Tether3PipeAddress()); };
         default: return NoTransport;
     }
 }

@@ -25,6 +25,9 @@ struct TransportResult {
     // What the user can do about a failure (a group to join, a library to
     // install); empty when there is nothing to say beyond the code.
     std::string advice;
+    // The program cannot go on with this link as it stands (the advice says
+    // why): the caller shows the advice as a stop message and closes.
+    bool closeProgram = false;
 };
 
 using TransportOpener = std::function<TransportResult(const TransportRequest&)>;
