@@ -3,8 +3,10 @@
 #include <map>
 #include <mutex>
 
+#include "links/PortAccessAdvice.h"
 #include "links/SerialBTPipes.h"
 #include "links/SerialCOM.h"
+#include "platform/Format.h"
 
 namespace {
 
@@ -12,8 +14,16 @@ template <typename Com>
 TransportResult OpenComPort(const TransportRequest& request) {
     TransportResult result;
     auto com = std::make_unique<Com>();
-    result.error = com->Open(request.owner, ComPortNumberOf(request.portCode), request.baud, 0, 0);
-    if (result.error == 0) result.link = std::move(com);
+    const int port = ComPortNumberOf(request.portCode);
+    result.error = com->Open(request.owner, port, request.baud, 0, 0);
+    if (result.error == 0) {
+        result.link = std::move(com);
+        return result;
+    }
+    const auto& failure = com->LastOpenFailure();
+    const platform::DeviceNodeAccess access = platform::InspectDeviceNodeAccess(failure.path);
+    result.advice = PortOpenAdvice(platform::StrPrintf("COM%d", port), failure.path, failure.err, access);
+    result.tellUser = ClassifyPortOpenErrno(failure.err) == PortOpenProblem::NotPermitted;
     return result;
 }
 

@@ -25,6 +25,9 @@ struct TransportResult {
     // What the user can do about a failure (a group to join, a library to
     // install); empty when there is nothing to say beyond the code.
     std::string advice;
+    // The user must act (join a group, install the udev rules) before a retry
+    // can succeed: worth a message, not only a log line.
+    bool tellUser = false;
 };
 
 using TransportOpener = std::function<TransportResult(const TransportRequest&)>;
