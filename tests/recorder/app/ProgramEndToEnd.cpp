@@ -224,6 +224,20 @@ TEST_F(ProgramWindowTest, MissingLanguageLibraryIsReportedAndNoMainWindowAppears
     EXPECT_EQ(CountMainWindows(Windows()), 0);
 }
 
+// Installed under a prefix, the program runs from bin/ and finds its
+// language library in share/corvane2/.
+TEST_F(ProgramWindowTest, InstalledProgramFindsItsFilesInTheDataFolder) {
+    const fs::path prefix = home / "prefix";
+    ASSERT_EQ(std::system(("cmake --install '" + BuildDir() + "' --prefix '" + prefix.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_TRUE(fs::exists(prefix / "share/corvane2/english.xrs"));
+    ASSERT_FALSE(fs::exists(prefix / "bin/english.xrs"));
+    Program program((prefix / "bin/corvane2").string(), home.string());
+    EXPECT_TRUE(WaitFor([] { return CountMainWindows(Windows()) == 1; }, 10000)) << program.Output();
+    program.Terminate();
+    EXPECT_EQ(program.Wait(10000), 0);
+    EXPECT_EQ(program.Output(), "");
+}
+
 TEST_F(ProgramWindowTest, DamagedSettingsFileStillStarts) {
     std::ofstream(settings, std::ios::binary) << std::string("\0\0\xff\xfe[[[=\n\x01", 10);
     Program program(exe, home.string());
