@@ -165,4 +165,15 @@ constexpr int IDS_CABLE_BUSY = 39261;
 constexpr int IDS_QUICKUSB_MISSING = 39262;
 constexpr int IDS_TETHER3_IDS_NOT_SET = 39263;
 
+// Why a port did not open, and what the user can do about it
+constexpr int IDS_PORT_NOT_MAPPED = 39300;
+constexpr int IDS_PORT_MISSING = 39301;
+constexpr int IDS_PORT_JOIN_GROUP = 39302;
+constexpr int IDS_PORT_LOG_IN_AGAIN = 39303;
+constexpr int IDS_PORT_NO_GROUP_ACCESS = 39304;
+constexpr int IDS_PORT_DENIED = 39305;
+constexpr int IDS_PORT_IN_USE = 39306;
+constexpr int IDS_PORT_NOT_SERIAL = 39307;
+constexpr int IDS_PORT_OPEN_FAILED = 39308;
+
 }  // namespace ids

@@ -96,14 +96,19 @@ CSerialCOM::~CSerialCOM() { Close(0); }
 
 int CSerialCOM::Open(ISerialNotifySink* owner, int port, unsigned baud, int stopBits, int parity) {
     if (m_Open) return LinkErrorAccessDenied;
+    m_openFailure = {};
     try {
         const std::string path = platform::ComPortDevice(port);
         if (path.empty()) return LinkErrorFileNotFound;
+        m_openFailure.path = path;
         auto state = std::make_shared<ComLinkState>(owner, platform::StrPrintf("COM%d", port), m_px1);
         int err = state->port.Open(path);
         if (err == 0) err = state->port.Configure(baud, parity, stopBits);
         if (err == 0) err = state->port.SetModemLines(true, true);
-        if (err != 0) return LinkErrorFromErrno(err);
+        if (err != 0) {
+            m_openFailure.err = err;
+            return LinkErrorFromErrno(err);
+        }
         platform::SerialPort* device = &state->port;
         state->SetWaker([device] { device->Wake(); });
         m_Baud = static_cast<int>(baud);
@@ -115,6 +120,7 @@ int CSerialCOM::Open(ISerialNotifySink* owner, int port, unsigned baud, int stop
         return LinkErrorGenFailure;
     }
     m_Open = 1;
+    m_openFailure = {};
     Purge();
     SetNotifyMask(0);
     return 0;

@@ -44,12 +44,21 @@ public:
     // and writes fail until the link is closed.
     bool IsLinkLost() const;
 
+    // Why the last Open failed: the device path it tried (empty when none is
+    // mapped to the port) and the errno of the failing step (0 when none).
+    struct OpenFailure {
+        std::string path;
+        int err = 0;
+    };
+    const OpenFailure& LastOpenFailure() const { return m_openFailure; }
+
 protected:
     explicit CSerialCOM(bool px1);
 
 private:
     const bool m_px1;
     int m_Open = 0;
+    OpenFailure m_openFailure;
     std::shared_ptr<ComLinkState> m_state;
     ReaderThread m_reader;
 };

@@ -4,9 +4,11 @@
 #include <mutex>
 
 #include "links/CableOpeners.h"
+#include "links/PortAccessAdvice.h"
 #include "links/SerialBTPipes.h"
 #include "links/SerialCOM.h"
 #include "links/UsbCableSettings.h"
+#include "platform/Format.h"
 
 namespace {
 
@@ -14,8 +16,16 @@ template <typename Com>
 TransportResult OpenComPort(const TransportRequest& request) {
     TransportResult result;
     auto com = std::make_unique<Com>();
-    result.error = com->Open(request.owner, ComPortNumberOf(request.portCode), request.baud, 0, 0);
-    if (result.error == 0) result.link = std::move(com);
+    const int port = ComPortNumberOf(request.portCode);
+    result.error = com->Open(request.owner, port, request.baud, 0, 0);
+    if (result.error == 0) {
+        result.link = std::move(com);
+        return result;
+    }
+    const auto& failure = com->LastOpenFailure();
+    const platform::DeviceNodeAccess access = platform::InspectDeviceNodeAccess(failure.path);
+    result.advice = PortOpenAdvice(platform::StrPrintf("COM%d", port), failure.path, failure.err, access);
+    result.tellUser = ClassifyPortOpenErrno(failure.err) == PortOpenProblem::NotPermitted;
     return result;
 }
 

@@ -28,6 +28,9 @@ struct TransportResult {
     // The program cannot go on with this link as it stands (the advice says
     // why): the caller shows the advice as a stop message and closes.
     bool closeProgram = false;
+    // The user must act (join a group, install the udev rules) before a retry
+    // can succeed: worth a message, not only a log line.
+    bool tellUser = false;
 };
 
 using TransportOpener = std::function<TransportResult(const TransportRequest&)>;

@@ -67,6 +67,18 @@ std::string UserConfigFolderPath() {
     return JoinPath(XdgBase("XDG_CONFIG_HOME", ".config"), "corvane2");
 }
 
+std::string ProgramFolderFor(const std::string& exeFolder) {
+    // The install's layout: <prefix>/bin and <prefix>/share/corvane2. A build
+    // tree beside an installed copy keeps its own files, as its folder is
+    // not named bin.
+    const size_t slash = exeFolder.rfind('/');
+    if (slash == std::string::npos || exeFolder.compare(slash + 1, std::string::npos, "bin") != 0)
+        return exeFolder;
+    const std::string prefix = slash == 0 ? "/" : exeFolder.substr(0, slash);
+    const std::string data = JoinPath(prefix, "share/corvane2");
+    return IsFolder(data) ? data : exeFolder;
+}
+
 }  // namespace detail
 
 std::string ProgramFolder() {
@@ -78,7 +90,7 @@ std::string ProgramFolder() {
     const size_t slash = exe.rfind('/');
     if (slash == std::string::npos)
         return CurrentFolder();
-    return slash == 0 ? "/" : exe.substr(0, slash);
+    return detail::ProgramFolderFor(slash == 0 ? "/" : exe.substr(0, slash));
 }
 
 std::string UserConfigFolder() {

@@ -4,7 +4,10 @@
 
 namespace platform {
 
-// The folder of the running executable, without a trailing separator.
+// The folder of the program's own files (language library, help documents,
+// profiles), without a trailing separator: the executable's folder, or, for
+// a program installed as <prefix>/bin/corvane2, <prefix>/share/corvane2
+// where the install put them.
 std::string ProgramFolder();
 // ${XDG_CONFIG_HOME:-$HOME/.config}/corvane2 (created on demand).
 std::string UserConfigFolder();

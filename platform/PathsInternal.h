@@ -9,5 +9,7 @@ std::string HomeFolder();
 std::string XdgBase(const char* variable, const char* fallbackUnderHome);
 // The user's config folder for the program, not created.
 std::string UserConfigFolderPath();
+// ProgramFolder for an executable that lies in exeFolder.
+std::string ProgramFolderFor(const std::string& exeFolder);
 
 }  // namespace platform::detail

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -42,6 +43,14 @@ bool StandardSpeed(unsigned baud, speed_t* code) {
 
 bool IsLostError(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE; }
 
+std::mutex g_checkMutex;
+SerialOpenCheck g_openCheck;
+
+int RefusalOf(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_checkMutex);
+    return g_openCheck ? g_openCheck(path) : 0;
+}
+
 }  // namespace
 
 SerialPort::SerialPort() { m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
@@ -53,6 +62,7 @@ SerialPort::~SerialPort() {
 
 int SerialPort::Open(const std::string& path) {
     if (IsOpen()) return EBUSY;
+    if (const int refused = RefusalOf(path)) return refused;
     // Non-blocking so that opening does not wait for a carrier; the descriptor
     // stays so, because reads and writes keep their own time-outs with poll.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -288,6 +298,11 @@ void SerialPort::Wake() {
     const uint64_t one = 1;
     ssize_t r = ::write(m_wakeFd, &one, sizeof one);
     (void)r;
+}
+
+void SetSerialOpenCheck(SerialOpenCheck check) {
+    std::lock_guard<std::mutex> lock(g_checkMutex);
+    g_openCheck = std::move(check);
 }
 
 bool SerialPort::GetLineCounts(SerialLineCounts* counts) const {

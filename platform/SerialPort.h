@@ -6,6 +6,7 @@
 // configures it; Wake() ends a wait from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -89,5 +90,11 @@ private:
     bool m_pseudoTerminal = false;
     std::string m_path;
 };
+
+// Tests run as root, whom the kernel lets open any node: a check set here
+// answers each open in the kernel's place (an errno, or 0 to go on and open
+// the node). An empty check restores the plain open.
+using SerialOpenCheck = std::function<int(const std::string& path)>;
+void SetSerialOpenCheck(SerialOpenCheck check);
 
 }  // namespace platform

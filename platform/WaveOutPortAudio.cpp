@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/SoundLibraryMessages.h"
 #include "platform/WaveOut.h"
 #include "platform/WaveQueue.h"
 
@@ -21,6 +22,7 @@ bool AcquirePortAudio(std::string& error)
 {
     std::lock_guard lock(g_paMutex);
     if (g_paUsers == 0) {
+        SilenceSoundLibraryMessages();
         const PaError e = Pa_Initialize();
         if (e != paNoError) {
             error = Pa_GetErrorText(e);

@@ -10,6 +10,7 @@
 
 #include "platform/UiQueue.h"
 #include "platform/WxPrompt.h"
+#include "platform/WxToolkitMessages.h"
 
 namespace platform {
 
@@ -77,6 +78,7 @@ void WxClock::KillAllTimers(TimerHost* host) {
 }
 
 void InstallWxServices() {
+    KeepToolkitWarningsOffTerminal();
     static WxClock clock;
     static WxPrompt prompt;
     SetClock(&clock);

@@ -28,7 +28,8 @@ private:
     std::vector<std::unique_ptr<HostTimer>> m_graveyard;
 };
 
-// Installs the wx clock, prompt service and user-interface queue wake-up.
+// Installs the wx clock, prompt service and user-interface queue wake-up,
+// and keeps the toolkit's warnings off the terminal.
 // Called once by the application at start.
 void InstallWxServices();
 

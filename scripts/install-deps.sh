@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   zip sox
+  # Sound libraries' own headers (silencing their probing), GTK's for the
+  # window tests' screenshots, and what checks the install and the package.
+  libasound2-dev libjack-jackd2-dev libgtk-3-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the full
-# build (window tests under Xvfb), then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# build (window tests under Xvfb; package_check installs into a scratch
+# prefix, builds the Debian package and checks both), then the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 top="$here/.."

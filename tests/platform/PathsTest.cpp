@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/PathsInternal.h"
 #include "tests/platform/TempFolder.h"
 
 using namespace platform;
@@ -25,6 +26,26 @@ TEST(Paths, ProgramFolderHoldsTheTestProgram) {
     EXPECT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
     EXPECT_TRUE(std::filesystem::exists(folder + "/platform_test"));
+}
+
+TEST(Paths, InstalledProgramFindsItsFilesInTheDataFolder) {
+    TempFolder dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "usr/bin");
+    fs::create_directories(dir / "opt/bin");
+    fs::create_directories(dir / "usr/share/corvane2");
+    fs::create_directories(dir / "home/build");
+    fs::create_directories(dir / "home/share/corvane2");
+    const struct { std::string exeFolder, programFolder; } cases[] = {
+        // An install under a prefix: the program in bin, its files in share.
+        {dir / "usr/bin", dir / "usr/share/corvane2"},
+        // A bin folder without the data folder beside it: a copy of its own.
+        {dir / "opt/bin", dir / "opt/bin"},
+        // A build tree next to an installed copy keeps its own files.
+        {dir / "home/build", dir / "home/build"},
+        {"/bin", "/bin"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::ProgramFolderFor(c.exeFolder), c.programFolder) << c.exeFolder;
 }
 
 TEST(Paths, UserFoldersFollowXdgAndAreCreatedPrivate) {

@@ -80,6 +80,24 @@ TEST_F(SerialPortTest, OpenRefusesMissingPathsAndNonTerminals) {
     EXPECT_FALSE(other.IsOpen());
 }
 
+TEST_F(SerialPortTest, OpenCheckAnswersInTheKernelsPlaceUntilRemoved) {
+    port.Close();
+    std::string asked;
+    platform::SetSerialOpenCheck([&](const std::string& path) {
+        asked = path;
+        return EACCES;
+    });
+    EXPECT_EQ(port.Open(pty.DevicePath()), EACCES);
+    EXPECT_EQ(asked, pty.DevicePath());
+    EXPECT_FALSE(port.IsOpen());
+    // A check that lets the open go on opens the node for real.
+    platform::SetSerialOpenCheck([](const std::string&) { return 0; });
+    EXPECT_EQ(port.Open(pty.DevicePath()), 0);
+    port.Close();
+    platform::SetSerialOpenCheck({});
+    EXPECT_EQ(port.Open(pty.DevicePath()), 0);
+}
+
 TEST_F(SerialPortTest, SpeedsStandardAndCustom) {
     unsigned baud = 0;
     ASSERT_EQ(port.GetBaud(&baud), 0);

@@ -60,6 +60,21 @@ TEST(WaveOutTest, OpenFailuresAreClearResults)
         EXPECT_FALSE(system->LastError().empty());
 }
 
+TEST(WaveOutTest, OpeningTheSystemDevicePrintsNothing)
+{
+    // The sound libraries probe every card and server they know of; a
+    // machine without them (this one, often) is where they say most.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<WaveOut> system = CreateSystemWaveOut();
+        if (system->Open({8000, 16, 1}, 20, 8192, {}) == WaveOutResult::Ok)
+            system->Close();
+    }
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
 TEST(WaveOutTest, FactoryCanBeReplacedAndRestored)
 {
     SetWaveOutFactory([] { return std::make_unique<WaveOutSilent>(); });

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/tglbtn.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +54,14 @@ public:
 };
 
 [[maybe_unused]] auto* g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// CORVANE_SCREENSHOT_DIR collects the pictures (the README's); else the
+// build folder.
+std::string ScreenshotFolder() {
+    if (const char* dir = std::getenv("CORVANE_SCREENSHOT_DIR"); dir && *dir) return dir;
+    const char* bin = std::getenv("CORVANE_BINARY_DIR");
+    return bin ? bin : CORVANE_BUILD_DIR;
+}
 
 }  // namespace
 
@@ -130,15 +139,22 @@ bool SaveScreenshot(wxWindow* window, const std::string& name) {
     stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     stop.StartOnce(500);
     loop.Run();
-    const wxRect area(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
-    wxBitmap shot(area.GetSize());
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    mem.SelectObject(wxNullBitmap);
-    const char* dir = std::getenv("CORVANE_BINARY_DIR");
-    const std::string path = std::string(dir ? dir : CORVANE_BUILD_DIR) + "/" + name;
-    return shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    // The window draws itself into an image of its own: what lies above it
+    // on the display (a window another test left) cannot show through.
+    wxWindow* top = wxGetTopLevelParent(window);
+    auto* widget = static_cast<GtkWidget*>(top ? top->GetHandle() : window->GetHandle());
+    if (!widget || !gtk_widget_get_realized(widget)) return false;
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0) return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const std::string path = ScreenshotFolder() + "/" + name;
+    const bool saved = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return saved;
 }
 
 void Advance(uint64_t ms) {

@@ -30,8 +30,9 @@ bool DriveUntil(const std::function<bool()>& pred, const std::function<bool()>& 
 // there is no such button.
 bool PressToggleButton(wxWindow* window, int id);
 // Lets a real event loop run for a moment so that window is mapped and
-// painted, then saves its client area as a PNG named name in the build
-// folder; false when it cannot be saved.
+// painted, then saves its top-level window (menu bar included) as a PNG
+// named name in $CORVANE_SCREENSHOT_DIR, else the build folder; false when
+// it cannot be saved.
 bool SaveScreenshot(wxWindow* window, const std::string& name);
 
 }  // namespace testsupport

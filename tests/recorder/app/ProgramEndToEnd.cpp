@@ -176,6 +176,32 @@ TEST_F(ProgramWindowTest, StartsWithSplashShowsTheMainWindowAndClosesCleanly) {
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// Started from a terminal, the program keeps it clean: nothing on stdout or
+// stderr (both go to the output file) from start to close.
+TEST_F(ProgramWindowTest, NormalStartAndClosePrintNothing) {
+    Program program(exe, home.string());
+    ASSERT_TRUE(WaitFor([] { return CountMainWindows(Windows()) == 1; }, 10000)) << program.Output();
+    // The link's first opening attempts (nothing is mapped to COM1) and the
+    // idle main window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    program.Terminate();
+    EXPECT_EQ(program.Wait(10000), 0);
+    EXPECT_EQ(program.Output(), "");
+}
+
+// The first start asks for the profile file: the toolkit's file chooser,
+// which cannot store its settings without a desktop session, stays quiet.
+TEST_F(ProgramWindowTest, FirstStartWithTheFileChooserPrintsNothing) {
+    std::ofstream(settings) << "[Options]\nPort=1\n";
+    Program program(exe, home.string());
+    ASSERT_TRUE(WaitFor([] { return Windows().find("\"Choose the device profile file\"") != std::string::npos; }, 10000))
+        << Windows() << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    program.Terminate();
+    EXPECT_EQ(program.Wait(10000), 0);
+    EXPECT_EQ(program.Output(), "");
+}
+
 TEST_F(ProgramWindowTest, SecondCopyEndsSilently) {
     Program first(exe, home.string());
     ASSERT_TRUE(WaitFor([] { return CountMainWindows(Windows()) == 1; }, 10000)) << first.Output();
@@ -196,6 +222,20 @@ TEST_F(ProgramWindowTest, MissingLanguageLibraryIsReportedAndNoMainWindowAppears
         << program.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(CountMainWindows(Windows()), 0);
+}
+
+// Installed under a prefix, the program runs from bin/ and finds its
+// language library in share/corvane2/.
+TEST_F(ProgramWindowTest, InstalledProgramFindsItsFilesInTheDataFolder) {
+    const fs::path prefix = home / "prefix";
+    ASSERT_EQ(std::system(("cmake --install '" + BuildDir() + "' --prefix '" + prefix.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_TRUE(fs::exists(prefix / "share/corvane2/english.xrs"));
+    ASSERT_FALSE(fs::exists(prefix / "bin/english.xrs"));
+    Program program((prefix / "bin/corvane2").string(), home.string());
+    EXPECT_TRUE(WaitFor([] { return CountMainWindows(Windows()) == 1; }, 10000)) << program.Output();
+    program.Terminate();
+    EXPECT_EQ(program.Wait(10000), 0);
+    EXPECT_EQ(program.Output(), "");
 }
 
 TEST_F(ProgramWindowTest, DamagedSettingsFileStillStarts) {

@@ -262,6 +262,8 @@ TEST_F(ConfigurationDlgTest, ComCodeSelectsItsPortAndKeepsTheChoiceAcrossKinds) 
     ASSERT_TRUE(dlg.OnInitDialog());
     EXPECT_EQ(dlg.ShownKind(), ConfigKind::Com);
     EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(37707) + "5");
+    dlg.Show();
+    EXPECT_TRUE(testsupport::SaveScreenshot(&dlg, "configuration-com-port.png"));
     Second(dlg)->SetSelection(0);
     ChooseKind(dlg, ConfigKind::TetherI);
     ChooseKind(dlg, ConfigKind::Com);

@@ -342,6 +342,7 @@ TEST_F(DownloadWindowTest, TwoSelectedRecordingsDownloadByteExactAndConvertToThe
 
     ExpectWavMatchesPcm(1);
     ExpectWavMatchesPcm(3);
+    EXPECT_TRUE(testsupport::SaveScreenshot(wnd, "download-finished.png"));
 }
 
 TEST_F(DownloadWindowTest, PageCorruptedOnceIsRepeatedAndTheChainStaysExact) {
