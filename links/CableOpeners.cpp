@@ -38,6 +38,8 @@ TransportResult Result(std::unique_ptr<Link> link, int opened, const std::string
     result.error = ErrorFor(problem);
     result.advice = CableAdvice(problem, detail);
     result.closeProgram = problem == CableProblem::NeedsHighSpeed;
+    // Only the user can give access: a retry alone will not.
+    result.tellUser = problem == CableProblem::AccessDenied;
     return result;
 }
 

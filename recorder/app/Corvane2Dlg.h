@@ -141,6 +141,7 @@ private:
     bool IsDownloadRunning() override;
     void OnSessionReset() override;
     void OnUnitIdentified() override;
+    void EndProgram(const std::string& why) override;
     void OnLinkLost(bool rawByte) override;
     // Recorder session host (MainWindowRecordings.cpp, MainWindowMenus.cpp).
     void ClearRecordingList() override;

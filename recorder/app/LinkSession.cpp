@@ -16,6 +16,8 @@
 #include "links/TransportFactory.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
+#include "platform/Prompt.h"
+#include "platform/UiQueue.h"
 #include "platform/StringTable.h"
 #include "recorder/app/LinkSpeedSearch.h"
 #include "recorder/app/LinkTimeouts.h"
@@ -28,6 +30,7 @@ using platform::LoadResString;
 
 namespace {
 
+constexpr int kIdsAppName = 146;
 constexpr int kIdsNotConnected = 37762;
 constexpr int kIdsLinkOpened = 37790;
 constexpr int kIdsNoReply = 37801;
@@ -193,11 +196,13 @@ void LinkSession::OpenLink() {
     request.portConfig = m_Settings.portCfg;
     request.owner = this;
     if (LinkKindOf(code) == LinkKind::Bluetooth) platform::SleepMs(kBridgeOpenPauseMs);
-    std::unique_ptr<CSerialBase> link = OpenTransport(request).link;
-    if (!link || m_Serial.Attach(std::move(link)) != 0) {
-        ScheduleReconnect();
+    TransportResult opened = OpenTransport(request);
+    if (!opened.link || m_Serial.Attach(std::move(opened.link)) != 0) {
+        OnOpenFailed(opened);
         return;
     }
+    m_OpenNotes.LinkOpened();
+    m_LastOpenAdvice.clear();
     CancelReconnect();
     SetLinkTimeouts();
     LogText(platform::StrPrintf(" %s [%s]\r\n", LoadResString(kIdsLinkOpened).c_str(),
@@ -205,6 +210,26 @@ void LinkSession::OpenLink() {
     SetLinkNotifications(kLinkNotifications);
     platform::SleepMs(kOpenSettleMs);
     Ping(true);
+}
+
+void LinkSession::OnOpenFailed(const TransportResult& opened) {
+    m_LastOpenAdvice = opened.advice;
+    // Each cause is told once, not at every retry.
+    if (!opened.advice.empty() && m_OpenNotes.IsNews(opened)) {
+        LogText(" " + opened.advice + "\r\n");
+        if (opened.closeProgram) {
+            m_Host.EndProgram(opened.advice);
+            return;
+        }
+        if (opened.tellUser) {
+            // Shown once the timer's handler has returned.
+            const std::string text = opened.advice;
+            platform::PostToUi([text] {
+                platform::ShowMessage(text, LoadResString(kIdsAppName), platform::MB_ICONEXCLAMATION);
+            });
+        }
+    }
+    ScheduleReconnect();
 }
 
 void LinkSession::CloseLink(bool afterFailure) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "links/OpenFailureNotes.h"
 #include "links/Serial.h"
 #include "links/SerialNotify.h"
 #include "platform/Clock.h"
@@ -38,6 +39,8 @@ public:
     virtual void ShowIntegrationsEntry(int kind) = 0;
     // A unit that establishes no recorder session was identified.
     virtual void OnUnitIdentified() = 0;
+    // The link cannot be used as it stands: the program tells why and ends.
+    virtual void EndProgram(const std::string& why) = 0;
     // A write failed (of a single pull byte when rawByte): the transfer
     // timers stop and a running download keeps what is needed to resume.
     virtual void OnLinkLost(bool rawByte) = 0;
@@ -92,6 +95,8 @@ public:
     // Closes the link and stops polling and reconnecting until someone
     // arms the reconnect timer again (offline editing).
     void GoOffline();
+    // Why the link did not open the last time it was tried; empty once open.
+    const std::string& LastOpenAdvice() const { return m_LastOpenAdvice; }
 
     // --- Commands, queues and polling ---
     // The one way out to the device. line ends in "\r\n"; one with a CR, LF
@@ -175,6 +180,7 @@ public:
     void OnReplyTimeout();
 
 private:
+    void OnOpenFailed(const TransportResult& opened);
     bool RouteUnmatchedReply(const std::string& line);
     void OnLinkWriteFailed(bool rawByte);
     void SendPendingCommand();
@@ -186,6 +192,8 @@ private:
     std::function<void()> m_BusyLineHandler;
     CSerial m_Serial;
     bool m_ShutDown = false;
+    OpenFailureNotes m_OpenNotes;
+    std::string m_LastOpenAdvice;
 
     int m_DeviceKind = DeviceNone;
     bool m_SessionEstablished = false;

@@ -194,7 +194,10 @@ void CCorvane2Dlg::CloseAllPages() {
 }
 
 void CCorvane2Dlg::ShowLinkInformation() {
-    platform::ShowMessage(m_Link.Link().GetDescription(), LoadResString(kIdsLinkCaption), platform::MB_ICONEXCLAMATION);
+    // Without a link, why it did not open says more than that there is none.
+    const std::string& why = m_Link.LastOpenAdvice();
+    const std::string text = !IsLinkOpen() && !why.empty() ? why : m_Link.Link().GetDescription();
+    platform::ShowMessage(text, LoadResString(kIdsLinkCaption), platform::MB_ICONEXCLAMATION);
 }
 
 void CCorvane2Dlg::ToggleCommsLog() {

@@ -7,6 +7,7 @@
 #include "common/CommsLogDlg.h"
 #include "language/ids.h"
 #include "platform/Prompt.h"
+#include "platform/UiQueue.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 #include "recorder/app/Corvane2App.h"
@@ -36,6 +37,16 @@ bool CCorvane2Dlg::IsBusy() { return m_Recorder->IsBusy(); }
 void CCorvane2Dlg::OnUnitIdentified() { m_Recorder->OnOtherUnitIdentified(); }
 
 void CCorvane2Dlg::OnLinkLost(bool rawByte) { m_Recorder->OnLinkLost(rawByte); }
+
+void CCorvane2Dlg::EndProgram(const std::string& why) {
+    // After the timer's handler has returned: a stop box, then the window closes.
+    std::weak_ptr<int> alive = m_Lifetime;
+    platform::PostToUi([this, alive, why] {
+        if (alive.expired()) return;
+        platform::ShowMessage(why, platform::LoadResString(ids::IDS_APP_NAME), platform::MB_ICONERROR);
+        if (!alive.expired()) Close(true);
+    });
+}
 
 bool CCorvane2Dlg::EnableIntegrationsItem(int command, bool enable) {
     wxMenuBar* bar = GetMenuBar();

@@ -319,10 +319,11 @@ TEST(CableLinkRefusalWindowTest, OldTether3FirmwareOnAFullSpeedPortIsRefused) {
     std::ofstream(platform::ProfilePath()) << "[Options]\nPort=4000\nDownloadFolder=/tmp\nDecryptFolder=/tmp\nProfileIni=\n"
                                            << "[USB Cables]\nTether3 Updates Page=https://updates.example/t3\n";
     platform::SetProfilePath(platform::ProfilePath());
+    testsupport::Prompt().ClearHistory();
     auto* wnd = new CCorvane2Dlg;
     ASSERT_TRUE(wnd->Run(nullptr));
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
-    EXPECT_FALSE(wnd->IsLinkOpen());
+    testsupport::PumpEvents();
     ASSERT_FALSE(results.empty());
     EXPECT_TRUE(results.back().closeProgram);
     EXPECT_NE(results.back().advice.find("requires a USB2.0 High-speed connection"), std::string::npos);
@@ -330,8 +331,12 @@ TEST(CableLinkRefusalWindowTest, OldTether3FirmwareOnAFullSpeedPortIsRefused) {
     // The cable was opened, asked its version and closed again.
     EXPECT_EQ(cable.cable.HostCodes(), (std::vector<uint32_t>{3, 5, 4}));
     EXPECT_TRUE(recorder.HostLines().empty());
-    wnd->Close(true);
-    testsupport::PumpEvents();
+    // The program said why in a stop box and closed its window.
+    ASSERT_FALSE(testsupport::Prompt().History().empty());
+    const auto& stop = testsupport::Prompt().History().back();
+    EXPECT_EQ(stop.text, results.back().advice);
+    EXPECT_EQ(stop.style & platform::MB_ICONMASK, platform::MB_ICONERROR);
+    EXPECT_EQ(CCorvane2Dlg::ShutdownCount(), 1);
     SetTransportOpener(LinkKind::Tether3, {});
 }
 

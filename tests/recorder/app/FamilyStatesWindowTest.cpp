@@ -25,6 +25,7 @@ public:
     void OnSessionReset() override {}
     void ShowIntegrationsEntry(int) override {}
     void OnUnitIdentified() override {}
+    void EndProgram(const std::string&) override {}
     void OnLinkLost(bool) override {}
 };
 

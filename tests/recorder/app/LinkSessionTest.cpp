@@ -27,6 +27,7 @@ public:
     void OnSessionReset() override { ++resets; }
     void ShowIntegrationsEntry(int) override {}
     void OnUnitIdentified() override {}
+    void EndProgram(const std::string&) override {}
     void OnLinkLost(bool) override {}
 
     std::string log, status;

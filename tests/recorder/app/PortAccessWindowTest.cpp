@@ -68,7 +68,7 @@ protected:
     CCorvane2Dlg* wnd = nullptr;
 };
 
-TEST_F(PortAccessWindowTest, DISABLED_RefusedPortShowsThePermissionMessageWithTheGroupsName) {
+TEST_F(PortAccessWindowTest, RefusedPortShowsThePermissionMessageWithTheGroupsName) {
     // The tests run as root, whom the kernel never refuses: the check answers
     // as it does for a user outside the node's group.
     ASSERT_EQ(::chmod(pty.DevicePath().c_str(), 0660), 0);
@@ -95,7 +95,7 @@ TEST_F(PortAccessWindowTest, DISABLED_RefusedPortShowsThePermissionMessageWithTh
     EXPECT_EQ(Prompt().History().size(), 1u);
 }
 
-TEST_F(PortAccessWindowTest, DISABLED_MissingPortIsLoggedOnceWithoutAMessage) {
+TEST_F(PortAccessWindowTest, MissingPortIsLoggedOnceWithoutAMessage) {
     const std::string node = root + "/ttyUSB7";
     Start(node);
     TryFourTimes();
