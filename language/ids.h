@@ -134,4 +134,13 @@ constexpr int IDS_ENHANCE_SAME_FILE = 39142;
 constexpr int IDS_ENHANCE_FAILED = 39143;
 constexpr int IDS_WAV_NOT_CREATED = 39144;
 
+// Integrations: progress texts of the device dialogs' command queues, and
+// the notes their queues log
+constexpr int IDS_INTEG_READING = 38037;
+constexpr int IDS_INTEG_WAITING_FOR_MODULE = 38038;
+constexpr int IDS_INTEG_WRITING = 38039;
+constexpr int IDS_INTEG_READ_START = 38040;
+constexpr int IDS_INTEG_COMMAND_GIVEN_UP = 38041;
+constexpr int IDS_INTEG_CANCELLED = 38042;
+
 }  // namespace ids
