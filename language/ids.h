@@ -148,7 +148,7 @@ constexpr int IDD_Q1 = 224;
 constexpr int IDD_Q2 = 271;
 constexpr int IDR_Q1MENU = 224;
 constexpr int IDR_Q2MENU = 271;
-constexpr int IDD_QSERIES_EVENTS = 39420;
+constexpr int IDD_QSERIES_EVENTS = 2240;
 constexpr int IDC_Q_PERM_C = 1046;
 constexpr int IDC_Q_PERM_A = 1047;
 constexpr int IDC_Q_PERM_OUT1 = 1048;
@@ -188,9 +188,9 @@ constexpr int IDC_Q_VOLTAGE_SLIDER = 1492;
 constexpr int IDC_Q_OTHER_GROUP = 1341;
 constexpr int IDC_Q_WRITE = 1042;
 constexpr int IDC_Q_RESET = 1043;
-constexpr int IDC_Q_EVENT_LIST = 39421;
-constexpr int IDC_Q_EVENT_EXPORT = 39422;
-constexpr int IDC_Q_EVENT_STATUS = 39423;
+constexpr int IDC_Q_EVENT_LIST = 2241;
+constexpr int IDC_Q_EVENT_EXPORT = 2242;
+constexpr int IDC_Q_EVENT_STATUS = 2243;
 constexpr int ID_Q_EVENTS_DOWNLOAD = MenuId(32834);
 constexpr int ID_Q_EVENTS_CLEAR = MenuId(32835);
 constexpr int ID_Q_MIC_INT = MenuId(32836);
@@ -219,6 +219,8 @@ constexpr int IDS_Q_EVENTS_COLUMN_ID = 39414;
 constexpr int IDS_Q_EVENTS_COLUMN_TEXT = 39415;
 constexpr int IDS_Q_EVENTS_DOWNLOADING = 39416;
 constexpr int IDS_Q_CAPTION = 39417;
+constexpr int IDS_Q1_TITLE = 39418;
+constexpr int IDS_Q2_TITLE = 39419;
 // end of the Q1 and Q2 block
 
 }  // namespace ids

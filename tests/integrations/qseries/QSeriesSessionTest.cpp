@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <clocale>
-#include <random>
 
-#include "common/TextEncoding.h"
 #include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/VirtualClock.h"
 #include "tests/integrations/qseries/QSeriesSimLink.h"
+#include "tests/integrations/qseries/QSeriesTestEvents.h"
 #include "tests/sim/qseries/QSeriesSim.h"
 
 namespace {
@@ -493,35 +492,19 @@ TEST_F(QSeriesSessionTest, MicrophoneMenuChangesTheModeOnlyThroughTheUnitsAnswer
     EXPECT_EQ(r.controls.micMode, MicExternal);
 }
 
-std::vector<sim::QSeriesSimEvent> ManyEvents(int count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<sim::QSeriesSimEvent> out;
-    uint32_t seconds = 700000000;
-    for (int i = 0; i < count; ++i) {
-        seconds += 1 + random() % 5000;
-        const size_t length = random() % 4 == 0 ? 18 + random() % 80 : random() % 19;
-        std::string text;
-        for (size_t k = 0; k < length; ++k) text += static_cast<char>(0x20 + random() % 0x5F);
-        if (i % 97 == 0) text += "\x80\xE9";  // Windows-1252 bytes
-        out.push_back({seconds, static_cast<uint16_t>(random() % 1000), text});
-    }
-    return out;
-}
-
 std::vector<QSeriesEvent> AsDecoded(const std::vector<sim::QSeriesSimEvent>& events) {
     std::vector<QSeriesEvent> out;
-    for (const auto& e : events) {
-        std::string text;
-        for (char c : e.text) text::AppendUtf8(text, text::FromCp1252(static_cast<unsigned char>(c)));
-        out.push_back({e.seconds, e.id, text});
-    }
+    for (const auto& e : events) out.push_back({e.seconds, e.id, qseries_test::TextAsUtf8(e.text)});
     return out;
 }
 
 TEST_F(QSeriesSessionTest, EventDownloadOfAWrappedLogListsEverySurvivingEventInOrder) {
     SessionRig& r = Make(Model::Q1);
-    r.unit.LogEvents(ManyEvents(1500, 7));
+    const std::vector<sim::QSeriesSimEvent> logged = qseries_test::ManyEvents(1500, 7);
+    const size_t overWrap = qseries_test::LogWithAnEventOverTheWrap(r.unit, logged);
+    ASSERT_LT(overWrap, logged.size());
     const std::vector<QSeriesEvent> expected = AsDecoded(r.unit.SurvivingEvents());
+    ASSERT_NE(std::find(expected.begin(), expected.end(), AsDecoded({logged[overWrap]})[0]), expected.end());
     ASSERT_GT(expected.size(), 300u);
     r.session.DownloadEvents();
     ASSERT_TRUE(r.RunUntil([&] { return r.downloads == 1; }, 5000));
@@ -540,7 +523,7 @@ TEST_F(QSeriesSessionTest, EventDownloadOfAWrappedLogListsEverySurvivingEventInO
 
 TEST_F(QSeriesSessionTest, EventRecordsKeepThePingAwayAndSilenceEndsTheDownload) {
     SessionRig& r = Make(Model::Q2);
-    r.unit.LogEvents(ManyEvents(20, 3));
+    r.unit.LogEvents(qseries_test::ManyEvents(20, 3));
     sim::QSeriesFaults faults;
     faults.recordsBeforeSilence = 5;
     r.unit.SetFaults(faults);

@@ -471,6 +471,12 @@ void QSeriesSim::SetNewestSlot(int slot) {
     m->everWritten = true;
 }
 
+void QSeriesSim::SetNextSlot(int slot) {
+    std::lock_guard lock(m->mutex);
+    m->newest = (slot + kSlots - 1) % kSlots;
+    m->everWritten = true;
+}
+
 int QSeriesSim::NewestSlot() const {
     std::lock_guard lock(m->mutex);
     return m->newest;

@@ -109,6 +109,9 @@ public:
     void SetSlot(int slot, const std::string& line);
     std::string Slot(int slot) const;
     void SetNewestSlot(int slot);
+    // The next record goes to this slot (as if the ring had been written up
+    // to the slot before it).
+    void SetNextSlot(int slot);
     int NewestSlot() const;
     // Empties the ring (as "$KQC,,DNL,EVT,CLR" does).
     void ClearEventLog();
