@@ -165,6 +165,11 @@ bool CQSeriesDlg::Show(bool show) {
     return changed;
 }
 
+bool CQSeriesDlg::Destroy() {
+    m_session.Detach();
+    return wxFrame::Destroy();
+}
+
 // ---- the session's host ----
 
 void CQSeriesDlg::SendToDevice(const std::string& line) { m_services.SendCommand(line, false); }
@@ -349,7 +354,6 @@ void CQSeriesDlg::OnCloseBox(wxCloseEvent& event) {
         Hide();
         return;
     }
-    StopActivity();
     Destroy();
 }
 

@@ -45,6 +45,9 @@ public:
     int ParseReply(const std::string& line);
     void StopActivity() override;
     bool Show(bool show = true) override;
+    // The window goes: its session stops without a word, as the services
+    // it reports to go with it.
+    bool Destroy() override;
 
     // The main window holds off its ping while this is true.
     bool IsEventDownloadRunning() const { return m_session.IsEventDownloadRunning(); }

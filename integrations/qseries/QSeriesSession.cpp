@@ -161,6 +161,11 @@ void QSeriesSession::OnHidden() {
     m_host.ResumePolling();
 }
 
+void QSeriesSession::Detach() {
+    platform::GetClock().KillAllTimers(this);
+    m_queue.Stop();
+}
+
 void QSeriesSession::DownloadEvents() { m_events.RequestIndex(); }
 
 bool QSeriesSession::Ask(int questionId, unsigned style) {

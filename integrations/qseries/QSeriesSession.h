@@ -89,6 +89,9 @@ public:
     void StopActivity();
     void OnShown();
     void OnHidden();
+    // Every timer off and the queue dropped, without a word to the host:
+    // the window is going.
+    void Detach();
 
     // The window's menu.
     void DownloadEvents();
