@@ -11,6 +11,7 @@
 
 #include "platform/SerialPort.h"
 #include "tests/sim/InProcessLink.h"
+#include "tests/sim/PortReading.h"
 #include "tests/sim/PtyDeviceRunner.h"
 
 namespace {
@@ -151,17 +152,7 @@ TEST(QSeriesSimTest, Faults) {
     EXPECT_TRUE(unit.PoweredOff());
 }
 
-std::string ReadUntil(platform::SerialPort& port, const std::string& want) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    char buf[512];
-    while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        const platform::SerialIo io = port.Read(buf, sizeof buf, 50);
-        got.append(buf, io.bytes);
-        if (io.lost) break;
-    }
-    return got;
-}
+using sim::ReadUntil;
 
 TEST(QSeriesSimPty, ServesTheDialectOverAPseudoTerminal) {
     QSeriesSim unit(Config(false));
