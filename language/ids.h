@@ -217,7 +217,6 @@ constexpr int IDS_Q_EVENTS_COLUMN_DATE = 39412;
 constexpr int IDS_Q_EVENTS_COLUMN_TIME = 39413;
 constexpr int IDS_Q_EVENTS_COLUMN_ID = 39414;
 constexpr int IDS_Q_EVENTS_COLUMN_TEXT = 39415;
-constexpr int IDS_Q_EVENTS_DOWNLOADING = 39416;
 constexpr int IDS_Q_CAPTION = 39417;
 constexpr int IDS_Q1_TITLE = 39418;
 constexpr int IDS_Q2_TITLE = 39419;
