@@ -9,15 +9,15 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
 char32_t FromCp1252(unsigned char b) {
     if (b >= 0x80 && b < 0xA0)
         return kCp1252High[b - 0x80];
     return b;
 }
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
 
 char32_t DecodeChar8(std::string_view bytes, size_t& pos) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };

@@ -14,6 +14,10 @@ char32_t DecodeChar8(std::string_view bytes, size_t& pos);
 void AppendUtf8(std::string& out, char32_t c);
 void AppendUtf16(std::u16string& out, char32_t c);
 
+// One Windows-1252 byte as a character (the five unassigned bytes keep
+// their C1 code point), for text that a device sends in that code page.
+char32_t FromCp1252(unsigned char byte);
+
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);

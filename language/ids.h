@@ -134,20 +134,23 @@ constexpr int IDS_ENHANCE_SAME_FILE = 39142;
 constexpr int IDS_ENHANCE_FAILED = 39143;
 constexpr int IDS_WAV_NOT_CREATED = 39144;
 
-// PX1 unit: timer durations and repeats, the timer clash check
-constexpr int IDS_PX1_INTERVAL_NONE = 38028;
-constexpr int IDS_PX1_INTERVAL_15M = 38029;
-constexpr int IDS_PX1_INTERVAL_30M = 38030;
-constexpr int IDS_PX1_INTERVAL_45M = 38031;
-constexpr int IDS_PX1_INTERVAL_1H = 38032;
-constexpr int IDS_PX1_INTERVAL_2H = 38033;
-constexpr int IDS_PX1_INTERVAL_4H = 38034;
-constexpr int IDS_PX1_INTERVAL_8H = 38035;
-constexpr int IDS_PX1_INTERVAL_24H = 38036;
-constexpr int IDS_PX1_REPEAT_NONE = 38045;
-constexpr int IDS_PX1_REPEAT_HOURLY = 38046;
-constexpr int IDS_PX1_REPEAT_DAILY = 38047;
-constexpr int IDS_PX1_REPEAT_WEEKLY = 38048;
+// Durations and repeat periods of the Q-series units' and the PX1 unit's
+// timers: 38028-38036 the nine duration steps, 38045-38048 the periods
+constexpr int IDS_DURATION_NONE = 38028;
+constexpr int IDS_DURATION_15M = 38029;
+constexpr int IDS_DURATION_30M = 38030;
+constexpr int IDS_DURATION_45M = 38031;
+constexpr int IDS_DURATION_1H = 38032;
+constexpr int IDS_DURATION_2H = 38033;
+constexpr int IDS_DURATION_4H = 38034;
+constexpr int IDS_DURATION_8H = 38035;
+constexpr int IDS_DURATION_24H = 38036;
+constexpr int IDS_PERIOD_NONE = 38045;
+constexpr int IDS_PERIOD_HOURLY = 38046;
+constexpr int IDS_PERIOD_DAILY = 38047;
+constexpr int IDS_PERIOD_WEEKLY = 38048;
+
+// PX1 unit: the timer clash check
 constexpr int IDS_PX1_PERIOD_TOO_SHORT = 38140;
 constexpr int IDS_PX1_CLASH_HEADER = 38141;
 constexpr int IDS_PX1_CLASH_FOOTER = 38142;
@@ -175,5 +178,91 @@ constexpr int IDS_PORT_DENIED = 39305;
 constexpr int IDS_PORT_IN_USE = 39306;
 constexpr int IDS_PORT_NOT_SERIAL = 39307;
 constexpr int IDS_PORT_OPEN_FAILED = 39308;
+
+// Integrations: progress texts of the device dialogs' command queues, and
+// the notes their queues log
+constexpr int IDS_INTEG_READING = 38037;
+constexpr int IDS_INTEG_WAITING_FOR_MODULE = 38038;
+constexpr int IDS_INTEG_WRITING = 38039;
+constexpr int IDS_INTEG_READ_START = 38040;
+constexpr int IDS_INTEG_COMMAND_GIVEN_UP = 38041;
+constexpr int IDS_INTEG_CANCELLED = 38042;
+
+// Q1 and Q2 tracking units: windows, controls, menu commands and strings
+constexpr int IDD_Q1 = 224;
+constexpr int IDD_Q2 = 271;
+constexpr int IDR_Q1MENU = 224;
+constexpr int IDR_Q2MENU = 271;
+constexpr int IDD_QSERIES_EVENTS = 2240;
+constexpr int IDC_Q_PERM_C = 1046;
+constexpr int IDC_Q_PERM_A = 1047;
+constexpr int IDC_Q_PERM_OUT1 = 1048;
+constexpr int IDC_Q_PERM_OUT2 = 1547;
+// Timer rows 0-4 by control kind (row 4 is the Q2's fifth row).
+constexpr int IDC_Q_TIMER_DATE[5] = {1003, 1011, 1019, 1027, 1539};
+constexpr int IDC_Q_TIMER_TIME[5] = {1004, 1012, 1020, 1028, 1540};
+constexpr int IDC_Q_TIMER_LABEL[5] = {1005, 1013, 1021, 1029, 1541};
+constexpr int IDC_Q_TIMER_SPIN[5] = {1006, 1014, 1022, 1030, 1542};
+constexpr int IDC_Q_TIMER_PERIOD[5] = {1007, 1015, 1023, 1031, 1543};
+constexpr int IDC_Q_TIMER_A[5] = {1009, 1017, 1025, 1033, 1544};
+constexpr int IDC_Q_TIMER_C[5] = {1008, 1016, 1024, 1032, 1545};
+constexpr int IDC_Q_TIMER_OUT1[5] = {1010, 1018, 1026, 1034, 1546};
+constexpr int IDC_Q_TIMER_OUT2[5] = {1548, 1549, 1560, 1561, 1564};
+constexpr int IDC_Q_TIMER_GROUP = 1499;
+constexpr int IDC_Q_MOV_PLAIN_USE = 1038;
+constexpr int IDC_Q_MOV_CALL_USE = 1039;
+constexpr int IDC_Q_MOV_PLAIN = 1040;
+constexpr int IDC_Q_MOV_CALL = 1041;
+constexpr int IDC_Q_MOV_C = 1035;
+constexpr int IDC_Q_MOV_A = 1036;
+constexpr int IDC_Q_MOV_OUT1 = 1037;
+constexpr int IDC_Q_MOV_OUT2 = 1562;
+constexpr int IDC_Q_TRG_PLAIN_USE = 1049;
+constexpr int IDC_Q_TRG_PLAIN = 1050;
+constexpr int IDC_Q_TRG_CALL_USE = 1051;
+constexpr int IDC_Q_TRG_CALL = 1052;
+constexpr int IDC_Q_TRG_A = 1053;
+constexpr int IDC_Q_TRG_C = 1054;
+constexpr int IDC_Q_TRG_OUT1 = 1055;
+constexpr int IDC_Q_TRG_OUT2 = 1563;
+constexpr int IDC_Q_TRG_NAME = 1056;
+constexpr int IDC_Q_SHOCK = 1489;
+constexpr int IDC_Q_VOLTAGE = 1490;
+constexpr int IDC_Q_SHOCK_SLIDER = 1491;
+constexpr int IDC_Q_VOLTAGE_SLIDER = 1492;
+constexpr int IDC_Q_OTHER_GROUP = 1341;
+constexpr int IDC_Q_WRITE = 1042;
+constexpr int IDC_Q_RESET = 1043;
+constexpr int IDC_Q_EVENT_LIST = 2241;
+constexpr int IDC_Q_EVENT_EXPORT = 2242;
+constexpr int IDC_Q_EVENT_STATUS = 2243;
+constexpr int ID_Q_EVENTS_DOWNLOAD = MenuId(32834);
+constexpr int ID_Q_EVENTS_CLEAR = MenuId(32835);
+constexpr int ID_Q_MIC_INT = MenuId(32836);
+constexpr int ID_Q_MIC_EXT = MenuId(32837);
+constexpr int ID_Q_MIC_BOTH = MenuId(32838);
+constexpr int ID_Q_POWER_OFF = MenuId(32839);
+constexpr int IDS_Q_WRITE_QUESTION = 38043;
+constexpr int IDS_Q_WRITE_CAPTION = 38044;
+constexpr int IDS_Q_CLEAR_EVENTS_QUESTION = 39400;
+constexpr int IDS_Q_POWER_OFF_QUESTION = 39401;
+constexpr int IDS_Q_BAD_SHOCK = 39402;
+constexpr int IDS_Q_BAD_VOLTAGE = 39403;
+constexpr int IDS_Q_BAD_NUMBER = 39404;
+constexpr int IDS_Q_BAD_NAME = 39405;
+constexpr int IDS_Q_BAD_EVENT_INDEX = 39406;
+constexpr int IDS_Q_EVENTS_TITLE = 39407;
+constexpr int IDS_Q_EVENTS_COUNT = 39408;
+constexpr int IDS_Q_EVENTS_EXPORT_FAILED = 39409;
+constexpr int IDS_Q_EVENTS_EXPORT_TITLE = 39410;
+constexpr int IDS_Q_EVENTS_EXPORT_FILTER = 39411;
+constexpr int IDS_Q_EVENTS_COLUMN_DATE = 39412;
+constexpr int IDS_Q_EVENTS_COLUMN_TIME = 39413;
+constexpr int IDS_Q_EVENTS_COLUMN_ID = 39414;
+constexpr int IDS_Q_EVENTS_COLUMN_TEXT = 39415;
+constexpr int IDS_Q_CAPTION = 39417;
+constexpr int IDS_Q1_TITLE = 39418;
+constexpr int IDS_Q2_TITLE = 39419;
+// end of the Q1 and Q2 block
 
 }  // namespace ids

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the program against a simulated recorder on a pseudo-terminal, with
+# Starts the program against a simulated device (a recorder, or a Q1/Q2
+# tracking unit with --type Q1 or Q2) on a pseudo-terminal, with
 # scratch settings in a temporary folder (COM1 mapped to the simulator,
 # Port=1, download and WAV folders inside it). Options are passed to the
 # simulator (see: build/tests/sim/corvane2-recorder-sim --help). Everything
@@ -41,7 +42,7 @@ for _ in $(seq 1 100); do
 done
 device="$(head -n 1 "$scratch/sim.out")"
 [[ -n "$device" ]] || { echo "the simulator gave no device" >&2; exit 1; }
-echo "simulated recorder on $device (COM1); files under $scratch"
+echo "simulated device on $device (COM1); files under $scratch"
 
 cd "$scratch/work"
 XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state" "$program"

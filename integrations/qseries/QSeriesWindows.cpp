@@ -1,7 +1,6 @@
 #include "integrations/qseries/QSeriesWindows.h"
 
 #include "language/ids.h"
-#include "platform/WxResources.h"
 #include "recorder/app/DeviceKind.h"
 
 namespace integrations {
@@ -10,15 +9,15 @@ namespace {
 constexpr int kQ1Entry = 32830, kQ2Entry = 32840;
 }  // namespace
 
-QSeriesWindows::QSeriesWindows(recorder::FamilyContext& context) {
+QSeriesWindows::QSeriesWindows(recorder::FamilyContext& context) : m_Services(context.link) {
     if (!context.parent) return;
-    m_Q1 = CreatePendingDialog<CQ1Dlg>(context.parent, platform::ResString(ids::IDS_APP_NAME));
-    m_Q2 = CreatePendingDialog<CQ2Dlg>(context.parent, platform::ResString(ids::IDS_APP_NAME));
+    m_Q1 = new CQ1Dlg(m_Services, context.parent);
+    m_Q2 = new CQ2Dlg(m_Services, context.parent);
 }
 
 QSeriesWindows::~QSeriesWindows() {
-    DestroyPendingDialog(m_Q1);
-    DestroyPendingDialog(m_Q2);
+    if (m_Q1) m_Q1->Destroy();
+    if (m_Q2) m_Q2->Destroy();
 }
 
 bool QSeriesWindows::Serves(int deviceKind) const { return deviceKind == DeviceQ1 || deviceKind == DeviceQ2; }
@@ -32,8 +31,35 @@ recorder::KindTraits QSeriesWindows::Traits(int deviceKind) const {
     return t;
 }
 
+CQSeriesDlg* QSeriesWindows::ForKind(int deviceKind) const {
+    if (deviceKind == DeviceQ1) return m_Q1;
+    if (deviceKind == DeviceQ2) return m_Q2;
+    return nullptr;
+}
+
+int QSeriesWindows::OnLine(int deviceKind, const std::string& line) {
+    CQSeriesDlg* dlg = ForKind(deviceKind);
+    return dlg ? dlg->ParseReply(line) : 0;
+}
+
+bool QSeriesWindows::IsBusy(int deviceKind) const {
+    const CQSeriesDlg* dlg = ForKind(deviceKind);
+    return dlg && dlg->IsEventDownloadRunning();
+}
+
 void QSeriesWindows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     for (int kind : {DeviceQ1, DeviceQ2}) recorder::AddIntegrationsEntryState(in, kind, Traits(kind), out);
+}
+
+const std::vector<int>& QSeriesWindows::MenuCommands() const {
+    static const std::vector<int> commands = {kQ1Entry, kQ2Entry};
+    return commands;
+}
+
+bool QSeriesWindows::OnMenuCommand(int command) {
+    if (command != kQ1Entry && command != kQ2Entry) return false;
+    if (CQSeriesDlg* dlg = ForKind(command == kQ2Entry ? DeviceQ2 : DeviceQ1)) dlg->ReadDevice();
+    return true;
 }
 
 void QSeriesWindows::CloseWindows() {

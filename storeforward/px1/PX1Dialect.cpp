@@ -14,16 +14,16 @@ namespace px1 {
 namespace {
 
 constexpr PX1Interval kIntervals[] = {
-    {0, ids::IDS_PX1_INTERVAL_NONE},   {900, ids::IDS_PX1_INTERVAL_15M},  {1800, ids::IDS_PX1_INTERVAL_30M},
-    {2700, ids::IDS_PX1_INTERVAL_45M}, {3600, ids::IDS_PX1_INTERVAL_1H},  {7200, ids::IDS_PX1_INTERVAL_2H},
-    {14400, ids::IDS_PX1_INTERVAL_4H}, {28800, ids::IDS_PX1_INTERVAL_8H}, {86400, ids::IDS_PX1_INTERVAL_24H},
+    {0, ids::IDS_DURATION_NONE},   {900, ids::IDS_DURATION_15M},  {1800, ids::IDS_DURATION_30M},
+    {2700, ids::IDS_DURATION_45M}, {3600, ids::IDS_DURATION_1H},  {7200, ids::IDS_DURATION_2H},
+    {14400, ids::IDS_DURATION_4H}, {28800, ids::IDS_DURATION_8H}, {86400, ids::IDS_DURATION_24H},
 };
 
 constexpr PX1Interval kRepeats[] = {
-    {0, ids::IDS_PX1_REPEAT_NONE},
-    {3600, ids::IDS_PX1_REPEAT_HOURLY},
-    {86400, ids::IDS_PX1_REPEAT_DAILY},
-    {604800, ids::IDS_PX1_REPEAT_WEEKLY},
+    {0, ids::IDS_PERIOD_NONE},
+    {3600, ids::IDS_PERIOD_HOURLY},
+    {86400, ids::IDS_PERIOD_DAILY},
+    {604800, ids::IDS_PERIOD_WEEKLY},
 };
 
 constexpr std::string_view kSeparators = kDollarDialectSeparators;

@@ -1,5 +1,6 @@
-// corvane2-recorder-sim: serves a simulated recorder on a pseudo-terminal so
-// that the program can be tried without a device. Prints the device path on
+// corvane2-recorder-sim: serves a simulated recorder (or, with --type Q1 or
+// Q2, a tracking unit) on a pseudo-terminal so that the program can be tried
+// without a device. Prints the device path on
 // its first line of output, then runs until interrupted.
 #include <atomic>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UiQueue.h"
 #include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/qseries/QSeriesSim.h"
 #include "tests/sim/recorder/RecorderSim.h"
 #include "tests/sim/SimSettings.h"
 
@@ -39,7 +41,11 @@ void Usage() {
         "  --come-back-after MS   a dropped link returns after MS (default 3000; the device may change)\n"
         "  --settings FILE        write COM1 = the device, Port=1 and the folders into FILE\n"
         "  --download-folder DIR  DownloadFolder written with --settings\n"
-        "  --wav-folder DIR       DecryptFolder written with --settings\n";
+        "  --wav-folder DIR       DecryptFolder written with --settings\n"
+        "With --type Q1 or Q2 a tracking unit answers instead:\n"
+        "  --events N             events in the unit's log (default 40; beyond 1000 slots it wraps)\n"
+        "  --gsm MODE             the GSM module: ready (default), silent, not-ready (three times)\n"
+        "  --gsm-delay MS         the GSM module answers MS late\n";
 }
 
 bool ParseCount(const char* text, uint32_t& out) {
@@ -82,6 +88,21 @@ std::vector<sim::SimRecording> MakeRecordings(uint32_t count, uint32_t pages) {
     return out;
 }
 
+// Events of a day's work, every third one with a longer text.
+std::vector<sim::QSeriesSimEvent> MakeEvents(uint32_t count) {
+    static const char* texts[] = {"MOVEMENT", "INPUT 2 ON", "INPUT 2 OFF", "LOW BATTERY", "GSM CALL 0172555",
+                                  "TIMER 1 START"};
+    std::vector<sim::QSeriesSimEvent> out;
+    uint32_t seconds = 770000000;
+    for (uint32_t i = 0; i < count; ++i) {
+        seconds += 97 + i % 600;
+        std::string text = texts[i % 6];
+        if (i % 3 == 2) text += " - SMS TO 0049301234567 SENT, ANSWERED WITH CALL BACK";
+        out.push_back({seconds, static_cast<uint16_t>(1 + i % 40), text});
+    }
+    return out;
+}
+
 std::atomic<bool> g_stop{false};
 
 }  // namespace
@@ -89,7 +110,8 @@ std::atomic<bool> g_stop{false};
 int main(int argc, char** argv) {
     sim::RecorderSimConfig config;
     sim::DownloadFaults faults;
-    uint32_t recordings = 3, pages = 64, comeBackMs = 3000;
+    uint32_t recordings = 3, pages = 64, comeBackMs = 3000, events = 40, gsmDelay = 0;
+    std::string gsm = "ready";
     std::string settings, downloadFolder, wavFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -131,6 +153,9 @@ int main(int argc, char** argv) {
         else if (a == "--settings") settings = value();
         else if (a == "--download-folder") downloadFolder = value();
         else if (a == "--wav-folder") wavFolder = value();
+        else if (a == "--events") events = count();
+        else if (a == "--gsm") gsm = value();
+        else if (a == "--gsm-delay") gsmDelay = count();
         else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -146,12 +171,26 @@ int main(int argc, char** argv) {
     // Before the runner's thread starts, so that it inherits the signal mask.
     platform::InstallTerminationHandler([] { g_stop = true; });
 
+    const bool trackingUnit = config.type == "Q1" || config.type == "Q2";
+    if (gsm != "ready" && gsm != "silent" && gsm != "not-ready") {
+        std::cerr << "--gsm takes ready, silent or not-ready\n";
+        return 2;
+    }
     sim::RecorderSim recorder(config, CORVANE_GUARD_TOKEN_TEXT);
     recorder.SetFaults(faults);
     // The pages are made before the first request asks for them.
-    for (size_t i = 0; i < config.recordings.size(); ++i) recorder.Fixture(i);
+    if (!trackingUnit)
+        for (size_t i = 0; i < config.recordings.size(); ++i) recorder.Fixture(i);
+    sim::QSeriesSimConfig unitConfig;
+    unitConfig.q2 = config.type == "Q2";
+    unitConfig.gsm = gsm == "silent"      ? sim::GsmBehaviour::Silent
+                     : gsm == "not-ready" ? sim::GsmBehaviour::NotReadyFirst
+                                          : sim::GsmBehaviour::Ready;
+    unitConfig.gsmDelayMs = gsmDelay;
+    sim::QSeriesSim unit(unitConfig);
+    unit.LogEvents(MakeEvents(events));
 
-    sim::PtyDeviceRunner runner(recorder);
+    sim::PtyDeviceRunner runner(trackingUnit ? static_cast<sim::SimulatedDevice&>(unit) : recorder);
     if (!runner.Start()) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;
@@ -162,8 +201,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << runner.DevicePath() << std::endl;
-    std::cerr << "recorder simulator (" << config.type << ", " << config.recordings.size()
-              << " recordings) on " << runner.DevicePath() << "; interrupt to stop\n";
+    if (trackingUnit)
+        std::cerr << "tracking unit simulator (" << config.type << ", " << events << " events) on "
+                  << runner.DevicePath() << "; interrupt to stop\n";
+    else
+        std::cerr << "recorder simulator (" << config.type << ", " << config.recordings.size()
+                  << " recordings) on " << runner.DevicePath() << "; interrupt to stop\n";
     uint32_t downForMs = 0;
     while (!g_stop) {
         platform::WaitForUiWork(100);

@@ -11,6 +11,7 @@
 #include "platform/SerialPort.h"
 #include "recordings/RecordingPage.h"
 #include "tests/sim/InProcessLink.h"
+#include "tests/sim/PortReading.h"
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/SimSettings.h"
 
@@ -541,18 +542,7 @@ TEST(RecorderSimSettings, WritesTheMappingAndFolders) {
     EXPECT_EQ(p.GetInt("Options", "Baud", 0), 115200);
 }
 
-// Reads from the port until text holds want or two seconds pass.
-std::string ReadUntil(platform::SerialPort& port, const std::string& want) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    char buf[512];
-    while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        const platform::SerialIo io = port.Read(buf, sizeof buf, 50);
-        got.append(buf, io.bytes);
-        if (io.lost) break;
-    }
-    return got;
-}
+using sim::ReadUntil;
 
 TEST(RecorderSimPty, PingOverAPseudoTerminal) {
     RecorderSim r(TwoRecordings(), kToken);
