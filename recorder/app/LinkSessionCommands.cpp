@@ -142,13 +142,15 @@ void LinkSession::KillReplyAndPingTimers() {
 }
 
 void LinkSession::ResumePolling() {
+    const DeviceFamily* family = m_Families.ForKind(m_DeviceKind);
+    // A family in the middle of an exchange (an event download) must not
+    // have its lines cut by the ping's purge.
+    const bool familyBusy = family && family->IsBusy(m_DeviceKind);
     if (m_SessionEstablished) {
-        if ((!m_Blocks || m_Blocks->IsLineMode()) && !IsBusy()) StartPingTimer();
+        if ((!m_Blocks || m_Blocks->IsLineMode()) && !IsBusy() && !familyBusy) StartPingTimer();
         return;
     }
-    const DeviceFamily* family = m_Families.ForKind(m_DeviceKind);
-    if (family && family->Traits(m_DeviceKind).pollsOutsideSession && !family->IsBusy(m_DeviceKind))
-        StartPingTimer();
+    if (family && family->Traits(m_DeviceKind).pollsOutsideSession && !familyBusy) StartPingTimer();
 }
 
 bool LinkSession::IsEchoedReply(const std::string& line) const {

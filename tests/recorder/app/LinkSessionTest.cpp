@@ -172,6 +172,11 @@ TEST_F(LinkSessionTest, PollingOutsideASessionFollowsTheKindsTraitsAndBusyFlag) 
     host.busy = false;
     link->ResumePolling();
     EXPECT_TRUE(clock.IsTimerSet(link.get(), TimerPing));
+    // Nor while the current family is busy (an event download).
+    link->KillPingTimer();
+    unit.busy = true;
+    link->ResumePolling();
+    EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerPing));
 }
 
 TEST_F(LinkSessionTest, ResetForgetsTheKindThePendingLineAndTellsEveryFamily) {
