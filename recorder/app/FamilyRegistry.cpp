@@ -18,10 +18,16 @@ FamilyRegistry& Families() {
 }
 
 void FamilySet::Make(const FamilyRegistry& registry, FamilyContext& context) {
-    m_families.clear();
+    Clear();
     for (const FamilyDescriptor& d : registry.Descriptors())
         if (d.make)
             if (auto family = d.make(context)) m_families.push_back(std::move(family));
+}
+
+void FamilySet::Clear() {
+    std::vector<std::unique_ptr<DeviceFamily>> leaving;
+    leaving.swap(m_families);
+    while (!leaving.empty()) leaving.pop_back();
 }
 
 DeviceFamily* FamilySet::ForKind(int kind) const {

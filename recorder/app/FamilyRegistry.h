@@ -58,7 +58,9 @@ public:
 
     void Make(const FamilyRegistry& registry, FamilyContext& context);
     void Add(std::unique_ptr<DeviceFamily> family) { m_families.push_back(std::move(family)); }
-    void Clear() { m_families.clear(); }
+    // The families go one by one; while they go (their windows close and
+    // may ask the link session about polling) the set is already empty.
+    void Clear();
 
     // The family serving kind; null when none does.
     DeviceFamily* ForKind(int kind) const;
