@@ -172,6 +172,9 @@ bool CCorvane2Dlg::ConvertIm2ToWav()
 
 void CCorvane2Dlg::ConvertDownloadedSegments(const std::string& segmentBase, const std::string& wavName)
 {
+    // One conversion at a time: another one waits for this to end.
+    if (m_Converting)
+        return;
     m_Converting = 1;
     m_ConversionAnswer = 0;
     m_SegmentPath = recordings::SegmentFileName(segmentBase, 1);

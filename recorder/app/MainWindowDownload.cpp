@@ -143,13 +143,16 @@ public:
     void ClosePlayback() override { m_w.ClosePlayback(); }
     void CloseAllPages() override { m_w.CloseAllPages(); }
     void OpenRecordingOfRow(int row) override { m_w.OpenRecordingOfRow(row); }
-    void ConvertRecordingLater(const std::string& base, const std::string& waveBase) override {
+    void ConvertRecordingLater(const std::string& base, const std::string& waveBase,
+                               std::function<void()> then) override {
         // The conversion lets window events run; it must not run inside the
         // receive handler that finished the download.
         std::weak_ptr<int> alive = m_w.m_Lifetime;
         CCorvane2Dlg* w = &m_w;
-        platform::PostToUi([alive, w, base, waveBase] {
-            if (!alive.expired()) w->ConvertDownloadedSegments(base, waveBase);
+        platform::PostToUi([alive, w, base, waveBase, then] {
+            if (alive.expired()) return;
+            w->ConvertDownloadedSegments(base, waveBase);
+            if (!alive.expired() && then) then();
         });
     }
     int MakeSurePathExists(const std::string& folder) override { return ::MakeSurePathExists(folder); }

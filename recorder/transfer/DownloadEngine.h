@@ -4,6 +4,7 @@
 // (BlockPull.h), and the files they go to. Everything runs on the
 // user-interface thread; the window behind it is reached through DownloadHost.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,10 @@ public:
     virtual void ClosePlayback() = 0;
     virtual void CloseAllPages() = 0;
     virtual void OpenRecordingOfRow(int row) = 0;
-    // Runs after the current handler has returned.
-    virtual void ConvertRecordingLater(const std::string& base, const std::string& waveBase) = 0;
+    // Converts the recording after the current handler has returned, then
+    // runs then (the batch goes on); nothing when the window is gone.
+    virtual void ConvertRecordingLater(const std::string& base, const std::string& waveBase,
+                                       std::function<void()> then) = 0;
     // 0 when declined; see MakeSurePathExists.
     virtual int MakeSurePathExists(const std::string& folder) = 0;
     virtual uint64_t FreeBytes(const std::string& folder) = 0;
@@ -161,6 +164,8 @@ private:
     void NextDownloadStep();
     void RunStep(const StepResult& step);
     void FinishRecordingDownload();
+    // After a recording: the next selected row, or the end of the batch.
+    void ContinueBatch(int row, bool complete);
     void ReportResumePoint();
     void UpdateDownloadProgress(uint32_t pages);
 

@@ -115,9 +115,16 @@ void DownloadEngine::FinishRecordingDownload() {
         }
     }
     m_Files.Close();
-    if (complete && m_DownloadRunning && m_Settings.autoDecrypt)
-        m_Host.ConvertRecordingLater(m_Names.base, m_Names.waveBase);
     m_Pull.SetMode(ReceiveMode::LineMode);
+    if (complete && m_DownloadRunning && m_Settings.autoDecrypt) {
+        // The conversion comes first; the next recording waits for its end.
+        m_Host.ConvertRecordingLater(m_Names.base, m_Names.waveBase, [this, row] { ContinueBatch(row, true); });
+        return;
+    }
+    ContinueBatch(row, complete);
+}
+
+void DownloadEngine::ContinueBatch(int row, bool complete) {
     if (m_DownloadRunning) {
         if (complete) m_RowToOpen = row;
         if (row >= 0) m_Host.DeselectRow(row);

@@ -89,7 +89,10 @@ public:
     void ClosePlayback() override {}
     void CloseAllPages() override {}
     void OpenRecordingOfRow(int row) override { opened.push_back(row); }
-    void ConvertRecordingLater(const std::string& base, const std::string&) override { converted.push_back(base); }
+    void ConvertRecordingLater(const std::string& base, const std::string&, std::function<void()> then) override {
+        converted.push_back(base);
+        if (then) then();
+    }
     int MakeSurePathExists(const std::string&) override { return 0; }
     uint64_t FreeBytes(const std::string&) override { return freeBytes; }
     std::string FileSystemName(const std::string&) override { return fileSystem; }

@@ -345,6 +345,30 @@ TEST_F(DownloadWindowTest, TwoSelectedRecordingsDownloadByteExactAndConvertToThe
     EXPECT_TRUE(testsupport::SaveScreenshot(wnd, "download-finished.png"));
 }
 
+// With automatic conversion the next recording is asked for only once the
+// last one is converted; at the end the last recording is open and its
+// waveform can be used.
+TEST_F(DownloadWindowTest, AutomaticConversionRunsBeforeTheNextRecordingAndTheLastOneIsOpen) {
+    config.recordings = {Recording(1, 8000, 8, 1, 90, 41), Recording(2, 8000, 8, 1, 60, 42)};
+    Start();
+    Connect();
+    Select({0, 1});
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return Converted({1, 2}); }));
+    testsupport::PumpEvents();
+    const std::string log = CommsLogText();
+    const size_t converted = log.find("(" + Segment(1, 1) + ") " + S(37838));
+    const size_t second = log.find("<< $V2,DNL,2,");
+    ASSERT_NE(converted, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(converted, second);
+    EXPECT_TRUE(wnd->IsPlaybackOpen());
+    EXPECT_EQ(wnd->PlaybackFileText(), Segment(2, 1));
+    EXPECT_TRUE(wnd->FindWindow(ids::IDC_WAVEFORM)->IsEnabled());
+    ExpectChainOnDisk(1);
+    ExpectChainOnDisk(2);
+}
+
 TEST_F(DownloadWindowTest, PageCorruptedOnceIsRepeatedAndTheChainStaysExact) {
     config.recordings = {Recording(1, 8000, 8, 1, 120, 21), Recording(2, 8000, 16, 1, 90, 22)};
     Start();
