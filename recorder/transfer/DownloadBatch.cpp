@@ -59,7 +59,7 @@ void DownloadEngine::OnDownload() {
     auto warn = [&](const std::string& folder, uint64_t need, uint64_t free) {
         const std::string format = LoadFormatString(148, "%s%s%s", "%s: %s MB / %s MB");
         const std::string text =
-            StrPrintf(format.c_str(), folder.substr(0, 3).c_str(),
+            StrPrintf(format.c_str(), folder.c_str(),
                       StrPrintf("%.1f", double(need + kMiB) / double(kMiB)).c_str(),
                       StrPrintf("%.1f", double(free) / double(kMiB)).c_str());
         m_Host.Message(text, platform::MB_ICONEXCLAMATION);
@@ -147,7 +147,7 @@ void DownloadEngine::DownloadNextSelected() {
         answer = NormaliseResumeAnswer(m_Host.AskResume(question));
     }
     if (answer == ResumeContinue &&
-        CheckChainForResume(m_Names.base, scan, entry->number, entry->start, &m_ResumeIdentity) != ChainCheck::Ok) {
+        CheckChainForResume(m_Names.base, scan, entry->number, &m_ResumeIdentity) != ChainCheck::Ok) {
         const std::string line = StrPrintf(
             " The segment files of recording %u on disk (%s) belong to another recording.\r\n", entry->number,
             firstSegment.c_str());

@@ -213,6 +213,9 @@ void DownloadEngine::OnReplyTimeout() {
 
 void DownloadEngine::OnDownloadAck() {
     using namespace ReceiveMode;
+    // An acknowledgement that comes after the request was given up is
+    // late: the recorder's answer to the cancel follows it, as a line.
+    if (m_Pull.CancelTries() > 0) return;
     m_Pull.KillReplyTimer();
     if (!HasDownloadState(Mode())) return;
     m_BadBlockTries = m_IdenticalCount = 0;

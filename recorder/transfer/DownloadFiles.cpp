@@ -128,7 +128,9 @@ void DownloadFiles::Log(const std::string& text) {
 
 void DownloadFiles::WriteDownloadLogHead(const DownloadRow& row, const std::string& recorderId) {
     std::string head = LoadResString(37885) + "\r\n\r\n";
-    head += StrPrintf("%s: %5s\r\n", LoadResString(37844).c_str(), recorderId.c_str());
+    // The id padded to five characters with zeros in front, as the log has always had it.
+    const std::string paddedId = std::string(recorderId.size() < 5 ? 5 - recorderId.size() : 0, '0') + recorderId;
+    head += StrPrintf("%s: %s\r\n", LoadResString(37844).c_str(), paddedId.c_str());
     head += StrPrintf("%s: %u\r\n", LoadResString(37845).c_str(), row.number);
     head += StrPrintf("%s: %u Hz\r\n", LoadResString(37850).c_str(), row.sampleRate);
     head += StrPrintf("%s: %u\r\n", LoadResString(37851).c_str(), static_cast<unsigned>(row.bits));
@@ -214,17 +216,14 @@ struct SegmentPages {
     recordings::RecordingPage lastAudio = {};
 };
 
+// Reads a segment as its whole pages give it; a torn page at its end is
+// left on disk (the resume cuts it, a skipped recording keeps it).
 bool ReadSegment(const std::string& path, SegmentPages& out) {
     CFile64 file;
-    if (!file.Open(path, CFile64::genericRead | CFile64::genericWrite, CFile64::shareNone, CFile64::openExisting))
+    if (!file.Open(path, CFile64::genericRead, CFile64::shareRead | CFile64::shareWrite, CFile64::openExisting))
         return false;
     try {
-        uint64_t length = file.GetLength();
-        const uint64_t whole = WholePageLength(length);
-        if (whole != length) {
-            file.SetLength(whole);
-            length = whole;
-        }
+        const uint64_t length = WholePageLength(file.GetLength());
         out.audioPages = recordings::SegmentAudioPages(length);
         out.hasIndex = length >= recordings::kIx2AudioOffset;
         if (out.hasIndex) {
@@ -251,7 +250,7 @@ bool SameRecording(const recordings::PageTrailer& a, const ResumeIdentity& id) {
 }  // namespace
 
 ChainCheck CheckChainForResume(const std::string& base, const recordings::SegmentScan& scan, uint32_t number,
-                               const DateTime& listedStart, ResumeIdentity* identity) {
+                               ResumeIdentity* identity) {
     ResumeIdentity id;
     bool haveId = false;
     int64_t audioPages = 0;
@@ -270,11 +269,6 @@ ChainCheck CheckChainForResume(const std::string& base, const recordings::Segmen
             id = {last.recordingNumber, last.serial, last.startTime, first.sequence};
             haveId = true;
             if (id.number != static_cast<uint16_t>(number)) return ChainCheck::Foreign;
-            if (id.start.IsValid() && listedStart.IsValid() && listedStart != DateTime()) {
-                const recordings::DateTimeFields f = recordings::ToDateTimeFields(id.start);
-                if (DateTime(f.year, f.month, f.day, f.hour, f.minute, f.second) != listedStart)
-                    return ChainCheck::Foreign;
-            }
         }
         if (!SameRecording(first, id) || !SameRecording(last, id) || first.sequence != id.firstSequence)
             return ChainCheck::Foreign;

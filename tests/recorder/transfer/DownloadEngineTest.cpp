@@ -109,6 +109,13 @@ TEST_F(DownloadEngineTest, DownloadLogHasHeadSegmentLinesAndCompletion) {
     EXPECT_NE(log.find(": 1:02:05\r\n"), std::string::npos);
     EXPECT_NE(log.find(": Site.V2-0815.9.001.ix2\r\n"), std::string::npos);
     EXPECT_EQ(log.find("\r\r"), std::string::npos);
+
+    // A short recorder id is padded with zeros to five characters.
+    host.recorderId = "A7";
+    AddRecording(10, 5);
+    host.recordings[0].selected = false;
+    Download();
+    EXPECT_NE(ReadFile(folder.File("Site.A7.10.txt")).find(": 000A7\r\n"), std::string::npos);
 }
 
 TEST_F(DownloadEngineTest, PageCorruptedOnceIsRepeatedAndAccepted) {
@@ -276,7 +283,9 @@ TEST_F(DownloadEngineTest, AfreshRemovesEverySegmentOfTheRecording) {
 
 TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     AddRecording(14, 100);
-    // The same number, but another recording (numbers restart after an erase).
+    // The same number, but another recording (numbers restart after an
+    // erase): the chain on disk is whole in itself, its first resumed page
+    // tells it apart.
     fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     other.recordingNumber = 14;
     other.serial = 999;
@@ -286,22 +295,41 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     std::ofstream(Segment(14, 1), std::ios::binary) << Bytes(seg);
     const std::string before = ReadFile(Segment(14, 1));
 
-    host.messageAnswer = 7;  // no: skip it
     Download();
-    EXPECT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.laterMessages.size(), 1u);
+    EXPECT_NE(host.laterMessages[0].find("does not continue"), std::string::npos) << host.laterMessages[0];
     EXPECT_EQ(ReadFile(Segment(14, 1)), before);
-    EXPECT_FALSE(host.recordings[0].selected);
 
-    // Unattended: skipped and logged without a question.
-    host.messages.clear();
+    // Unattended, the next time: the chain (with the segment that attempt
+    // began) is no longer whole, so it is skipped and logged, no message.
+    host.laterMessages.clear();
+    host.log.clear();
     host.recordings[0].selected = true;
     engine.SetUnattendedResume(true);
     Download();
+    EXPECT_TRUE(host.laterMessages.empty());
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(host.questions.size() == 1u);
-    EXPECT_NE(host.log.find("belong to another recording"), std::string::npos);
+    EXPECT_NE(host.log.find("belong to another recording"), std::string::npos) << host.log;
     EXPECT_EQ(ReadFile(Segment(14, 1)), before);
+}
+
+TEST_F(DownloadEngineTest, AChainOfAnotherNumberIsRefusedAndASkipLeavesItWhole) {
+    AddRecording(15, 100);
+    fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    other.recordingNumber = 16;
+    const auto pages = fx::MakeRecordingPages(other, 100, 9).pages;
+    // A torn page at the end, as a link lost mid-page leaves it.
+    const std::string torn = Bytes(fx::MakeIx2Segment(pages, 0, 40)) + std::string(200, 'x');
+    std::ofstream(Segment(15, 1), std::ios::binary) << torn;
+
+    host.messageAnswer = 7;  // no: skip it
+    Download();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("belong to another recording"), std::string::npos);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(ReadFile(Segment(15, 1)), torn);
+    EXPECT_FALSE(host.recordings[0].selected);
 }
 
 TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
@@ -364,6 +392,24 @@ TEST_F(DownloadEngineTest, EndAfterAnAbortDoesNotAdvanceTheSequence) {
     EXPECT_FALSE(running);
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 0);
+}
+
+TEST_F(DownloadEngineTest, ALateAcknowledgementAfterTheAbortIsIgnored) {
+    AddRecording(32, 50);
+    running = true;
+    engine.OnDownload();
+    ASSERT_EQ(Requests().size(), 1u);
+    link.connected = false;
+    pull.OnTimer(TimerTransferReply);
+    ASSERT_EQ(host.bytes, "C");
+    // The acknowledgement arrives late: the link stays in line mode, so the
+    // recorder's CANCEL line that follows is read as a line.
+    engine.OnDownloadAck();
+    EXPECT_EQ(Mode() & ReceiveMode::BlockMode, 0);
+    EXPECT_EQ(host.bytes, "C");
+    engine.OnDownloadCancelled();
+    EXPECT_EQ(Mode(), ReceiveMode::LineMode);
+    EXPECT_EQ(engine.RowBeingDownloaded(), -1);
 }
 
 TEST_F(DownloadEngineTest, TimeoutLineKillsEveryDownloadTimer) {
@@ -436,8 +482,10 @@ TEST_F(DownloadEngineTest, TooLittleSpaceAndTheFatLimitRefuseTheBatch) {
     host.recordings.push_back(big);
     host.freeBytes = 100 * 1048576;
     Download();
-    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(Requests().empty());
+    // The warning names the folder, not a drive letter's worth of it.
+    EXPECT_NE(host.messages[0].find(host.settings.downloadFolder), std::string::npos) << host.messages[0];
     host.messages.clear();
     host.freeBytes = 1ull << 40;
     host.fileSystem = "FAT32";

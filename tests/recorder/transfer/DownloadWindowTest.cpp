@@ -535,6 +535,28 @@ TEST_F(DownloadWindowTest, ClosingTheWindowMidDownloadKeepsWholePages) {
     EXPECT_LT(size, 128 + (3 + 400) * kPage);
 }
 
+// The recorder lists a start a second off the one in its pages: the resume
+// still goes on (the pages on disk and the first resumed page decide).
+TEST_F(DownloadWindowTest, ResumeGoesOnWhenTheListedStartIsASecondOff) {
+    config.recordings = {Recording(1, 8000, 8, 1, 150, 51)};
+    config.recordings[0].listedStartOffsetSeconds = 1;
+    Start("Unattended=1\n");
+    Connect();
+    Select({0});
+    sim::DownloadFaults faults;
+    faults.hangUpAfterPage = 80;
+    sim->SetFaults(faults);
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
+    ASSERT_TRUE(runner->ComeBack());
+    ASSERT_TRUE(Drive([&] { return Converted({1}); }));
+    EXPECT_EQ(CommsLogText().find("belong to another recording"), std::string::npos);
+    EXPECT_NE(Log(1).find(S(37893) + ": "), std::string::npos) << Log(1);
+    ExpectChainOnDisk(1);
+    ExpectWavMatchesPcm(1);
+}
+
 struct HangUpCase {
     const char* name;
     uint32_t hangUpAfterPage;

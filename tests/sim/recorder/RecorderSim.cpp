@@ -286,9 +286,13 @@ struct RecorderSim::Impl {
     void OnList() {
         Reply("$V2,ACK,LST," + config.recorderId + "," + Str(config.recordings.size()));
         for (const SimRecording& r : config.recordings) {
+            // The listed start may differ from the one in the pages.
+            const DateTime listed =
+                DateTime::FromSeconds(DateTime(r.year, r.month, r.day, r.hour, r.minute, r.second).ToSeconds() +
+                                      r.listedStartOffsetSeconds);
             char date[16], time[16];
-            std::snprintf(date, sizeof date, "%04d%02d%02d", r.year, r.month, r.day);
-            std::snprintf(time, sizeof time, "%02d%02d%02d", r.hour, r.minute, r.second);
+            std::snprintf(date, sizeof date, "%04d%02d%02d", listed.Year(), listed.Month(), listed.Day());
+            std::snprintf(time, sizeof time, "%02d%02d%02d", listed.Hour(), listed.Minute(), listed.Second());
             std::string line = "$V2,MSG,LST," + Str(r.number) + "," + Str(r.sampleRate) + "," +
                                Str(static_cast<uint64_t>(r.bits)) + "," + Str(static_cast<uint64_t>(r.channels)) +
                                ",0," + date + "," + time + "," + Str(r.pages);

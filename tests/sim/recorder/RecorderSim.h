@@ -41,6 +41,8 @@ struct SimRecording {
     std::string name;
     uint32_t firstPageAddress = 0;
     uint8_t model = 4;   // model code in the page trailers
+    // The listing names a start this many seconds from the pages' own.
+    int64_t listedStartOffsetSeconds = 0;
     uint32_t seed = 1;   // seed of the test signal in the pages
 };
 
