@@ -180,6 +180,11 @@ TEST_F(BluetoothDiscoveryTest, TheDeviceATransportHoldsIsListedAfterThoseThatAns
     EXPECT_TRUE(k.RefreshDevices());
     EXPECT_EQ(Serials(k), (std::vector<std::string>{"BT-2002", "BT-3003", "BT-1001"}));
     link.Close(0);
+    // The manager lets the device go once it has seen the pipes closed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (manager->IsHeld("BT-1001") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(manager->IsHeld("BT-1001"));
     EXPECT_TRUE(k.RefreshDevices());
     EXPECT_EQ(Serials(k), (std::vector<std::string>{"BT-1001", "BT-2002", "BT-3003"}));
 }
