@@ -87,12 +87,14 @@ bool CRookTabCtrl::AddPage(int index, CRookTabPage* page, bool show) {
     if (!page->GetHandle() && !page->CreatePage(this))
         return Fail();
     const int image = m_attached ? index : -1;
-    if (!InsertPage(static_cast<size_t>(index), page, page->GetTitle(), false, image)) {
+    // The notebook shows and hides its pages itself; a hidden page could
+    // never be selected. Showing a page means selecting its tab.
+    page->Show();
+    if (!InsertPage(static_cast<size_t>(index), page, page->GetTitle(), show, image)) {
         page->Hide();
         return Fail();
     }
     m_images.Add(TabIcon(page->GetIconID()));
-    page->Show(show);
     return true;
 }
 

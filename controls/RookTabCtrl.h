@@ -46,8 +46,8 @@ public:
     // Puts the control's own image list on it (the one before is put back
     // when the control goes).
     void AttachImageList();
-    // Inserts a tab for page at index and makes the page's window. On
-    // failure the user is told and the caller keeps the page.
+    // Inserts a tab for page at index and makes the page's window; show
+    // selects it. On failure the user is told and the caller keeps the page.
     bool AddPage(int index, CRookTabPage* page, bool show);
     void InitToolTips();
     wxRect GetPageRect() const;
