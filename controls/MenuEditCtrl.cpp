@@ -28,7 +28,20 @@ MenuEditState ReadMenuEditState(wxTextCtrl& edit, bool askClipboard) {
     return s;
 }
 
+namespace {
+
+MenuEditPopup& TestPopup() {
+    static MenuEditPopup popup;
+    return popup;
+}
+
+}  // namespace
+
+void SetMenuEditPopup(MenuEditPopup popup) { TestPopup() = std::move(popup); }
+
 int PopupMenuEditMenu(wxTextCtrl& edit, const std::vector<MenuEditItem>& items, const wxPoint& pos) {
+    if (TestPopup())
+        return TestPopup()(edit, items);
     wxMenu menu;
     for (const MenuEditItem& item : items) {
         if (item.id == 0) {

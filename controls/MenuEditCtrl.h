@@ -2,6 +2,7 @@
 // CMenuEdit: an edit with the program's own context menu ("Open Log" and
 // the edit commands, fixed English), which takes the place of the
 // toolkit's. The helpers give the same menu to other edits.
+#include <functional>
 #include <vector>
 
 #include <wx/event.h>
@@ -18,6 +19,10 @@ MenuEditState ReadMenuEditState(wxTextCtrl& edit, bool askClipboard = true);
 // Shows the menu at pos (screen coordinates, or wxDefaultPosition for the
 // mouse position) and returns the chosen command, 0 when none.
 int PopupMenuEditMenu(wxTextCtrl& edit, const std::vector<MenuEditItem>& items, const wxPoint& pos);
+// Tests answer the menu in place of the user; an empty one restores the
+// real menu.
+using MenuEditPopup = std::function<int(wxTextCtrl& edit, const std::vector<MenuEditItem>& items)>;
+void SetMenuEditPopup(MenuEditPopup popup);
 
 class CMenuEdit : public wxTextCtrl {
 public:

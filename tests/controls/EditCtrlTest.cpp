@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "controls/LabelledValueSpinCtrl.h"
 #include "controls/LinkSliderCtrl.h"
@@ -276,6 +279,70 @@ TEST_F(EditCtrlTest, MenuEditGreysAndOpensTheLog) {
     // The log's text stays, whatever the menu says.
     edit->OnMenuCommand(MenuEditDelete);
     EXPECT_EQ(edit->GetValue(), "line one\nline two");
+}
+
+}  // namespace
+
+namespace {
+
+// A real right click under the display server: the program's menu comes up
+// in place of the toolkit's own, whose items would bypass the rules.
+class ContextMenuTest : public EditCtrlTest {
+protected:
+    void TearDown() override {
+        SetMenuEditPopup({});
+        EditCtrlTest::TearDown();
+    }
+    // Runs the real event loop (events from the display server arrive
+    // through it) until done holds or ms pass.
+    static void RunLoop(int ms, const std::function<bool()>& done) {
+        wxGUIEventLoop loop;
+        wxTimer poll;
+        int left = ms;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            left -= 10;
+            if (left <= 0 || done())
+                loop.Exit();
+        });
+        poll.Start(10);
+        loop.Run();
+    }
+    // Right-clicks the edit; the items its menu was given.
+    std::vector<MenuEditItem> RightClick(wxTextCtrl* edit, int answer) {
+        std::vector<MenuEditItem> offered;
+        SetMenuEditPopup([&](wxTextCtrl&, const std::vector<MenuEditItem>& items) {
+            offered = items;
+            return answer;
+        });
+        RunLoop(200, [] { return false; });
+        wxUIActionSimulator sim;
+        sim.MouseMove(edit->GetScreenRect().GetPosition() + wxPoint(10, 8));
+        RunLoop(50, [] { return false; });
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        RunLoop(2000, [&] { return !offered.empty(); });
+        return offered;
+    }
+};
+
+TEST_F(ContextMenuTest, RightClickOnTheLogShowsTheProgramsMenu) {
+    auto* edit = new CMenuEdit(frame, 1060, "some log", wxPoint(0, 0), wxSize(300, 200),
+                               wxTE_MULTILINE | wxTE_READONLY);
+    int opened = 0;
+    frame->Bind(EVT_OPEN_LOG, [&](wxCommandEvent&) { ++opened; });
+    const auto items = RightClick(edit, MenuEditOpenLog);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().id, MenuEditOpenLog);
+    testsupport::PumpEvents();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ContextMenuTest, RightClickOnTheMacEditGoesThroughTheMask) {
+    auto* edit = new CMACAddrEdit(frame, 1004, "0A:1B:2C", wxPoint(0, 0), wxSize(300, -1));
+    edit->SetSelection(0, 4);
+    const auto items = RightClick(edit, MenuEditDelete);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().id, MenuEditUndo);
+    EXPECT_EQ(edit->GetValue(), "00:0B:2C");
 }
 
 }  // namespace
