@@ -66,6 +66,8 @@ void CSecurityDlg::OnInitDialog() {
         m_group->ExcludeControl(profiles);
         profiles->Disable();
     }
+    // The group finds its controls by where they lie.
+    Layout();
     m_group->SetCheck(m_stored.active ? 1 : 0);
 }
 

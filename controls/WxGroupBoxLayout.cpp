@@ -19,8 +19,13 @@ bool LayoutInsideBox(wxStaticBox& box) {
     int other = 0;
     box.GetBordersForSizer(&top, &other);
     const wxSize size = box.GetSize();
-    sizer->SetDimension(wxPoint(other, top),
-                        wxSize(std::max(0, size.x - 2 * other), std::max(0, size.y - top - other)));
+#ifdef __WXGTK__
+    // GTK places a box's children inside its frame, below the caption.
+    const wxPoint origin(0, 0);
+#else
+    const wxPoint origin(other, top);
+#endif
+    sizer->SetDimension(origin, wxSize(std::max(0, size.x - 2 * other), std::max(0, size.y - top - other)));
     return true;
 }
 

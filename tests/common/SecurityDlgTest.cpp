@@ -109,6 +109,10 @@ TEST_F(SecurityDlgTest, LockOffOpensWithoutAPasswordQuestion) {
     AnswerLock([](CSecurityDlg& dlg) {
         EXPECT_EQ(Shown<CSecPasswordDlg>(CSecPasswordDlg::IDD), nullptr);
         EXPECT_EQ(dlg.LockGroup()->GetCheck(), 0);
+        EXPECT_FALSE(dlg.RightsBox(RightsDownload)->IsThisEnabled());
+        // The buttons below the box are no part of it.
+        for (const int id : {int(wxID_OK), int(wxID_CANCEL), CSecurityDlg::IDC_SET_PASSWORD})
+            EXPECT_TRUE(dlg.FindWindow(id)->IsThisEnabled()) << id;
         dlg.RightsBox(RightsDownload)->SetValue(true);
     });
     const auto result = RunUserRightsDialog(frame, SecuritySettings{});
