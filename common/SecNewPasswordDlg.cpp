@@ -9,7 +9,7 @@
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
-wxBEGIN_EVENT_TABLE(CSecNewPasswordDlg, wxDialog)
+wxBEGIN_EVENT_TABLE(CSecNewPasswordDlg, CPromptedDialog)
     EVT_BUTTON(wxID_OK, CSecNewPasswordDlg::OnOkButton)
     EVT_BUTTON(wxID_CANCEL, CSecNewPasswordDlg::OnCancelButton)
     EVT_TEXT(CSecNewPasswordDlg::IDC_NEW_PASSWORD, CSecNewPasswordDlg::OnNewChanged)
@@ -28,11 +28,7 @@ int CSecNewPasswordDlg::DoModal() {
     if (!m_ready)
         return platform::IDCANCEL;
     OnInitDialog();
-    m_result = platform::IDCANCEL;
-    return platform::GetPrompt().RunDialog(GetTitle().utf8_string(), [this] {
-        ShowModal();
-        return m_result;
-    });
+    return RunModal();
 }
 
 void CSecNewPasswordDlg::OnInitDialog() {
@@ -82,9 +78,7 @@ bool CSecNewPasswordDlg::OnOK() {
     m_password = std::move(first);
     m_new->ChangeValue(wxString());
     m_confirm->ChangeValue(wxString());
-    m_result = platform::IDOK;
-    if (IsModal())
-        EndModal(wxID_OK);
+    EndWith(platform::IDOK);
     return true;
 }
 
@@ -93,9 +87,7 @@ void CSecNewPasswordDlg::OnCancel() {
         m_new->ChangeValue(wxString());
         m_confirm->ChangeValue(wxString());
     }
-    m_result = platform::IDCANCEL;
-    if (IsModal())
-        EndModal(wxID_CANCEL);
+    EndWith(platform::IDCANCEL);
 }
 
 void CSecNewPasswordDlg::OnOkButton(wxCommandEvent&) { OnOK(); }

@@ -1,6 +1,6 @@
 #pragma once
 // A new lock password, typed twice alike.
-#include <wx/dialog.h>
+#include "common/PromptedDialog.h"
 
 #include "common/PasswordHash.h"
 #include "language/ids.h"
@@ -8,7 +8,7 @@
 class wxKeyEvent;
 class wxTextCtrl;
 
-class CSecNewPasswordDlg : public wxDialog {
+class CSecNewPasswordDlg : public CPromptedDialog {
 public:
     static constexpr int IDD = ids::IDD_SEC_NEW_PASSWORD;
     static constexpr int IDC_PROMPT = ids::IDC_SEC_NEW_PASSWORD_PROMPT;
@@ -41,7 +41,6 @@ private:
     wxTextCtrl* m_new = nullptr;
     wxTextCtrl* m_confirm = nullptr;
     SecretText m_password;
-    int m_result = 0;
     bool m_ready = false;
 
     wxDECLARE_EVENT_TABLE();

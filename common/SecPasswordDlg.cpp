@@ -9,7 +9,7 @@
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
-wxBEGIN_EVENT_TABLE(CSecPasswordDlg, wxDialog)
+wxBEGIN_EVENT_TABLE(CSecPasswordDlg, CPromptedDialog)
     EVT_BUTTON(wxID_OK, CSecPasswordDlg::OnOkButton)
     EVT_BUTTON(wxID_CANCEL, CSecPasswordDlg::OnCancelButton)
 wxEND_EVENT_TABLE()
@@ -25,11 +25,7 @@ int CSecPasswordDlg::DoModal() {
     if (!m_ready)
         return platform::IDCANCEL;
     OnInitDialog();
-    m_result = platform::IDCANCEL;
-    return platform::GetPrompt().RunDialog(GetTitle().utf8_string(), [this] {
-        ShowModal();
-        return m_result;
-    });
+    return RunModal();
 }
 
 void CSecPasswordDlg::OnInitDialog() {
@@ -49,18 +45,14 @@ bool CSecPasswordDlg::OnOK() {
         m_edit->SetFocus();
         return false;
     }
-    m_result = platform::IDOK;
-    if (IsModal())
-        EndModal(wxID_OK);
+    EndWith(platform::IDOK);
     return true;
 }
 
 void CSecPasswordDlg::OnCancel() {
     if (m_edit)
         m_edit->ChangeValue(wxString());
-    m_result = platform::IDCANCEL;
-    if (IsModal())
-        EndModal(wxID_CANCEL);
+    EndWith(platform::IDCANCEL);
 }
 
 void CSecPasswordDlg::OnOkButton(wxCommandEvent&) { OnOK(); }

@@ -3,13 +3,13 @@
 // stored.
 #include <string>
 
-#include <wx/dialog.h>
+#include "common/PromptedDialog.h"
 
 #include "language/ids.h"
 
 class wxTextCtrl;
 
-class CSecPasswordDlg : public wxDialog {
+class CSecPasswordDlg : public CPromptedDialog {
 public:
     static constexpr int IDD = ids::IDD_SEC_PASSWORD;
     static constexpr int IDC_PROMPT = ids::IDC_SEC_PASSWORD_PROMPT;
@@ -32,7 +32,6 @@ private:
 
     std::string m_hash;
     wxTextCtrl* m_edit = nullptr;
-    int m_result = 0;
     bool m_ready = false;
 
     wxDECLARE_EVENT_TABLE();

@@ -12,7 +12,7 @@
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
-wxBEGIN_EVENT_TABLE(CSecurityDlg, wxDialog)
+wxBEGIN_EVENT_TABLE(CSecurityDlg, CPromptedDialog)
     EVT_BUTTON(wxID_OK, CSecurityDlg::OnOkButton)
     EVT_BUTTON(wxID_CANCEL, CSecurityDlg::OnCancelButton)
     EVT_BUTTON(CSecurityDlg::IDC_SET_PASSWORD, CSecurityDlg::OnSetPasswordButton)
@@ -50,11 +50,7 @@ int CSecurityDlg::DoModal() {
             return platform::IDCANCEL;
     }
     OnInitDialog();
-    m_answer = platform::IDCANCEL;
-    return platform::GetPrompt().RunDialog(GetTitle().utf8_string(), [this] {
-        ShowModal();
-        return m_answer;
-    });
+    return RunModal();
 }
 
 void CSecurityDlg::OnInitDialog() {
@@ -89,16 +85,12 @@ bool CSecurityDlg::OnOK() {
     m_result.passwordHash = m_newHash;
     if (m_onChanged)
         m_onChanged(m_result);
-    m_answer = platform::IDOK;
-    if (IsModal())
-        EndModal(wxID_OK);
+    EndWith(platform::IDOK);
     return true;
 }
 
 void CSecurityDlg::OnCancel() {
-    m_answer = platform::IDCANCEL;
-    if (IsModal())
-        EndModal(wxID_CANCEL);
+    EndWith(platform::IDCANCEL);
 }
 
 void CSecurityDlg::OnSetPassword() {

@@ -6,14 +6,14 @@
 #include <functional>
 #include <optional>
 
-#include <wx/dialog.h>
+#include "common/PromptedDialog.h"
 
 #include "common/SecuritySettings.h"
 
 class CCheckableGroupBox;
 class wxCheckBox;
 
-class CSecurityDlg : public wxDialog {
+class CSecurityDlg : public CPromptedDialog {
 public:
     static constexpr int IDD = ids::IDD_SECURITY;
     static constexpr int IDC_LOCK_GROUP = ids::IDC_SEC_LOCK_GROUP;
@@ -48,7 +48,6 @@ private:
     ChangeSink m_onChanged;
     CCheckableGroupBox* m_group = nullptr;
     std::array<wxCheckBox*, 11> m_boxes{};
-    int m_answer = 0;
     bool m_ready = false;
 
     wxDECLARE_EVENT_TABLE();

@@ -19,7 +19,7 @@ const std::array<UserRightsBox, 11> kUserRightsBoxes = {{
 
 SecuritySettings SecuritySettings::FromStored(int64_t active, int64_t config, std::string rpw, int deviceKind) {
     SecuritySettings s;
-    s.active = active == 1;
+    s.active = active != 0;
     s.restrictions = static_cast<uint32_t>(config) & kAllUserRights;
     s.passwordHash = std::move(rpw);
     s.deviceKind = deviceKind;

@@ -20,7 +20,7 @@ struct SecuritySettings {
     std::string passwordHash;
     int deviceKind = 0;
 
-    // From the settings file: Active counts only when it is exactly 1, and
+    // From the settings file: any Active but 0 is on (it is a BOOL), and
     // Config keeps only the eleven known bits.
     static SecuritySettings FromStored(int64_t active, int64_t config, std::string rpw, int deviceKind = 0);
 

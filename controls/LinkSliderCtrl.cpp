@@ -31,24 +31,19 @@ void CLinkSlider::SetPos(int value) { SetValue(m_model.ToControl(value)); }
 void CLinkSlider::OnScroll(wxScrollEvent& event) {
     event.Skip();
     using Scroll = LinkSliderModel::Scroll;
-    const wxEventType t = event.GetEventType();
+    static const struct {
+        wxEventType type;
+        Scroll code;
+    } kCodes[] = {
+        {wxEVT_SCROLL_THUMBTRACK, Scroll::ThumbTrack}, {wxEVT_SCROLL_LINEUP, Scroll::LineUp},
+        {wxEVT_SCROLL_LINEDOWN, Scroll::LineDown},     {wxEVT_SCROLL_PAGEUP, Scroll::PageUp},
+        {wxEVT_SCROLL_PAGEDOWN, Scroll::PageDown},     {wxEVT_SCROLL_TOP, Scroll::Top},
+        {wxEVT_SCROLL_BOTTOM, Scroll::Bottom},         {wxEVT_SCROLL_THUMBRELEASE, Scroll::ThumbPosition},
+    };
     Scroll code = Scroll::EndScroll;
-    if (t == wxEVT_SCROLL_THUMBTRACK)
-        code = Scroll::ThumbTrack;
-    else if (t == wxEVT_SCROLL_LINEUP)
-        code = Scroll::LineUp;
-    else if (t == wxEVT_SCROLL_LINEDOWN)
-        code = Scroll::LineDown;
-    else if (t == wxEVT_SCROLL_PAGEUP)
-        code = Scroll::PageUp;
-    else if (t == wxEVT_SCROLL_PAGEDOWN)
-        code = Scroll::PageDown;
-    else if (t == wxEVT_SCROLL_TOP)
-        code = Scroll::Top;
-    else if (t == wxEVT_SCROLL_BOTTOM)
-        code = Scroll::Bottom;
-    else if (t == wxEVT_SCROLL_THUMBRELEASE)
-        code = Scroll::ThumbPosition;
+    for (const auto& row : kCodes)
+        if (row.type == event.GetEventType())
+            code = row.code;
     Forward(code, event.GetPosition());
 }
 

@@ -47,21 +47,9 @@ bool CSmartEdit::SetupSlider() {
     return true;
 }
 
-bool CSmartEdit::SetIntValue(int value) {
-    const auto text = m_model.IntValueText(value);
-    if (!text)
-        return false;
-    ShowText(*text);
-    return true;
-}
+bool CSmartEdit::SetIntValue(int value) { return ShowText(m_model.IntValueText(value)); }
 
-bool CSmartEdit::SetRealValue(double value) {
-    const auto text = m_model.RealValueText(value);
-    if (!text)
-        return false;
-    ShowText(*text);
-    return true;
-}
+bool CSmartEdit::SetRealValue(double value) { return ShowText(m_model.RealValueText(value)); }
 
 bool CSmartEdit::SetFromSlider(int pos) {
     const auto text = m_model.FromSlider(pos);
@@ -73,9 +61,12 @@ bool CSmartEdit::SetFromSlider(int pos) {
     return true;
 }
 
-void CSmartEdit::ShowText(const std::wstring& text) {
+bool CSmartEdit::ShowText(const std::optional<std::wstring>& text) {
+    if (!text)
+        return false;
     // Goes through OnUpdate, which moves the slider.
-    SetValue(wxString(text));
+    SetValue(wxString(*text));
+    return true;
 }
 
 void CSmartEdit::OnBadInput() { wxBell(); }

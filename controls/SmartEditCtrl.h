@@ -3,6 +3,7 @@
 // characters of its classes, and follows and moves a linked slider. Its
 // text is always a number of its range while a slider is linked, whatever
 // the user types or pastes.
+#include <optional>
 #include <string>
 
 #include <wx/textctrl.h>
@@ -39,7 +40,7 @@ protected:
 private:
     void OnChar(wxKeyEvent& event);
     void OnUpdate(wxCommandEvent& event);
-    void ShowText(const std::wstring& text);
+    bool ShowText(const std::optional<std::wstring>& text);
 
     SmartEditModel m_model;
     CLinkSlider* m_slider = nullptr;

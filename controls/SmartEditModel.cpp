@@ -111,6 +111,12 @@ void ClassicPoint(std::string& text) {
         text.replace(at, point.size(), ".");
 }
 
+template <typename T>
+T ClampTo(T value, T min, T max, bool& clamped) {
+    clamped = value < min || value > max;
+    return value < min ? min : (value > max ? max : value);
+}
+
 bool IsFormatOf(const std::string& format, const char* letters) {
     const std::string conversions = platform::FormatConversions(format);
     if (conversions.size() != 2 || conversions[0] != '%')
@@ -234,28 +240,14 @@ SmartEditModel::TextUpdate SmartEditModel::FromText(const std::wstring& text) {
     const bool shaped = IsNumberShaped(text);
     bool clamped = false;
     if (m_realMode) {
-        double value = LeadingReal(text);
-        if (value < m_realMin) {
-            value = m_realMin;
-            clamped = true;
-        } else if (value > m_realMax) {
-            value = m_realMax;
-            clamped = true;
-        }
+        const double value = ClampTo(LeadingReal(text), m_realMin, m_realMax, clamped);
         u.sliderPos = SliderPosForReal(value);
         if (!clamped && !shaped) {
             m_current = value;
             u.rewrite = FormatReal(value);
         }
     } else {
-        int value = LeadingInt(text);
-        if (value < m_min) {
-            value = m_min;
-            clamped = true;
-        } else if (value > m_max) {
-            value = m_max;
-            clamped = true;
-        }
+        const int value = ClampTo(LeadingInt(text), m_min, m_max, clamped);
         u.sliderPos = value;
         if (!clamped && !shaped)
             u.rewrite = FormatInt(value);

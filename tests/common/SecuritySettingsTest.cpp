@@ -15,7 +15,7 @@ TEST(SecuritySettingsTest, StoredValuesAreReadStrictly) {
         bool isActive;
         uint32_t restrictions;
     } cases[] = {
-        {1, 2047, true, 0x7FF},    {0, 2047, false, 0x7FF},  {2, 5, false, 5},       {-1, 5, false, 5},
+        {1, 2047, true, 0x7FF},    {0, 2047, false, 0x7FF},  {2, 5, true, 5},        {-1, 5, true, 5},
         {1, 4095, true, 0x7FF},    {1, -1, true, 0x7FF},     {1, 0x800, true, 0},    {1, 0x100000081, true, 0x081},
     };
     for (const auto& c : cases) {

@@ -31,7 +31,7 @@ protected:
 bool TypeChar(wxWindow* w, wxChar c) {
     wxKeyEvent e(wxEVT_CHAR);
     e.m_uniChar = c;
-    e.m_keyCode = c < 128 ? c : WXK_NONE;
+    e.m_keyCode = c < 128 ? static_cast<int>(c) : static_cast<int>(WXK_NONE);
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
     return e.GetSkipped();
@@ -252,11 +252,13 @@ TEST_F(EditCtrlTest, MenuEditGreysAndOpensTheLog) {
     auto* edit = new CMenuEdit(frame, 1060, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
     auto items = edit->MenuItems(false);
     for (const auto& item : items) {
-        if (item.id == MenuEditOpenLog)
+        const bool needsText = item.id == MenuEditCut || item.id == MenuEditCopy || item.id == MenuEditDelete ||
+                               item.id == MenuEditSelectAll;
+        if (item.id == MenuEditOpenLog) {
             EXPECT_TRUE(item.enabled);
-        else if (item.id == MenuEditCut || item.id == MenuEditCopy || item.id == MenuEditDelete ||
-                 item.id == MenuEditSelectAll)
+        } else if (needsText) {
             EXPECT_FALSE(item.enabled) << item.text;
+        }
     }
     int opened = 0;
     frame->Bind(EVT_OPEN_LOG, [&](wxCommandEvent&) { ++opened; });
@@ -273,9 +275,11 @@ TEST_F(EditCtrlTest, MenuEditGreysAndOpensTheLog) {
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, edit->GetLastPosition());
     items = edit->MenuItems(false);
-    for (const auto& item : items)
-        if (item.id == MenuEditCopy || item.id == MenuEditSelectAll)
+    for (const auto& item : items) {
+        if (item.id == MenuEditCopy || item.id == MenuEditSelectAll) {
             EXPECT_TRUE(item.enabled) << item.text;
+        }
+    }
     // The log's text stays, whatever the menu says.
     edit->OnMenuCommand(MenuEditDelete);
     EXPECT_EQ(edit->GetValue(), "line one\nline two");
