@@ -42,7 +42,7 @@ bool CStaticLink::Create(wxWindow* parent, wxWindowID id, const wxString& label,
                          const wxPoint& pos, const wxSize& size, long style) {
     // Without an address the link opens its own text.
     if (!wxGenericHyperlinkCtrl::Create(parent, id, label, url.empty() ? label : url, pos, size,
-                                        style | wxHL_ALIGN_LEFT | wxBORDER_NONE | wxHL_CONTEXTMENU))
+                                        style | wxHL_ALIGN_LEFT | wxBORDER_NONE))
         return false;
     SetNormalColour(ToWx(kUnvisitedColour));
     SetHoverColour(ToWx(kUnvisitedColour));

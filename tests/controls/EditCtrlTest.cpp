@@ -289,9 +289,10 @@ TEST_F(EditCtrlTest, MenuEditGreysAndOpensTheLog) {
 
 namespace {
 
-// A real right click under the display server: the program's menu comes up
-// in place of the toolkit's own, whose items would bypass the rules.
-class ContextMenuTest : public EditCtrlTest {
+// Real input through the display server: keys typed reach the rules, and a
+// right click brings up the program's menu in place of the toolkit's own,
+// whose items would bypass them.
+class RealInputTest : public EditCtrlTest {
 protected:
     void TearDown() override {
         SetMenuEditPopup({});
@@ -311,6 +312,15 @@ protected:
         poll.Start(10);
         loop.Run();
     }
+    // Types text into the focused edit as the keyboard does.
+    void Type(wxTextCtrl* edit, const char* text) {
+        RunLoop(200, [] { return false; });
+        edit->SetFocus();
+        RunLoop(50, [] { return false; });
+        wxUIActionSimulator sim;
+        sim.Text(text);
+        RunLoop(300, [] { return false; });
+    }
     // Right-clicks the edit; the items its menu was given.
     std::vector<MenuEditItem> RightClick(wxTextCtrl* edit, int answer) {
         std::vector<MenuEditItem> offered;
@@ -328,7 +338,22 @@ protected:
     }
 };
 
-TEST_F(ContextMenuTest, RightClickOnTheLogShowsTheProgramsMenu) {
+TEST_F(RealInputTest, TypedKeysGoThroughTheMasks) {
+    auto* mac = new CMACAddrEdit(frame, 1004, "", wxPoint(0, 0), wxSize(300, -1));
+    Type(mac, "0a1bg2");
+    EXPECT_EQ(mac->GetValue(), "0A:1B:2");
+
+    auto* edit = new CSmartEdit(frame, 1001, "", wxPoint(0, 60), wxSize(100, -1));
+    auto* slider = new CLinkSlider(frame, 1002, 0, 0, 10, wxPoint(0, 120), wxSize(200, -1));
+    edit->SetSlideLink(slider);
+    edit->SetIntRange(1, 255, 10);
+    edit->ChangeValue("");
+    Type(edit, "3-00");
+    EXPECT_EQ(edit->GetValue(), "255");
+    EXPECT_EQ(slider->GetValue(), 255);
+}
+
+TEST_F(RealInputTest, RightClickOnTheLogShowsTheProgramsMenu) {
     auto* edit = new CMenuEdit(frame, 1060, "some log", wxPoint(0, 0), wxSize(300, 200),
                                wxTE_MULTILINE | wxTE_READONLY);
     int opened = 0;
@@ -340,7 +365,7 @@ TEST_F(ContextMenuTest, RightClickOnTheLogShowsTheProgramsMenu) {
     EXPECT_EQ(opened, 1);
 }
 
-TEST_F(ContextMenuTest, RightClickOnTheMacEditGoesThroughTheMask) {
+TEST_F(RealInputTest, RightClickOnTheMacEditGoesThroughTheMask) {
     auto* edit = new CMACAddrEdit(frame, 1004, "0A:1B:2C", wxPoint(0, 0), wxSize(300, -1));
     edit->SetSelection(0, 4);
     const auto items = RightClick(edit, MenuEditDelete);
