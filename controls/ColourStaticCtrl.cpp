@@ -44,9 +44,9 @@ void CColourStatic::SetBkColour(ColourRef colour) {
 }
 
 void CColourStatic::SetTextFont(int pointSize, const wxString& faceName, int bold, bool italic) {
-    const TextFontSpec spec = MakeTextFontSpec(pointSize, faceName.utf8_string(), bold, italic);
-    wxFontInfo info(spec.heightTenths / 10.0);
-    info.FaceName(wxString::FromUTF8(spec.faceName)).Weight(spec.weight).Italic(spec.italic);
+    const TextFontSpec font = MakeTextFontSpec(pointSize, faceName.utf8_string(), bold, italic);
+    wxFontInfo info(font.heightTenths / 10.0);
+    info.FaceName(wxString::FromUTF8(font.faceName)).Weight(font.weight).Italic(font.italic);
     SetFont(wxFont(info));
     InvalidateBestSize();
     Refresh();
