@@ -49,7 +49,6 @@ TEST(PasswordHashTest, DamagedStoredValuesNeverMatch) {
         "garbage",
         "pw",
         "$argon2id$",
-        good.substr(0, good.size() - 5),
         good + std::string(200, 'x'),
         std::string("$argon2id$v=19$m=65536,t=2,p=1$\0abc", 36),
         // A cost far beyond what the program writes is not even tried.
@@ -61,9 +60,12 @@ TEST(PasswordHashTest, DamagedStoredValuesNeverMatch) {
         EXPECT_FALSE(VerifyPassword(stored, pw)) << stored;
         EXPECT_FALSE(IsPasswordHash(stored)) << stored;
     }
-    // Well formed, but the hash of some other password.
+    // Well formed, but the hash of some other password; and a cut one,
+    // which may or may not still decode.
     EXPECT_TRUE(IsPasswordHash(flipped));
     EXPECT_FALSE(VerifyPassword(flipped, pw));
+    for (size_t cut = 1; cut <= 8; ++cut)
+        EXPECT_FALSE(VerifyPassword(good.substr(0, good.size() - cut), pw)) << cut;
 }
 
 TEST(PasswordHashTest, SecretTextIsWipedAndMovedWhole) {
