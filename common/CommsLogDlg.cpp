@@ -17,8 +17,6 @@
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
-wxDEFINE_EVENT(EVT_OPEN_LOG, wxCommandEvent);
-
 namespace {
 
 const char* const kSection = "CommsLog";
@@ -40,10 +38,14 @@ CCommsLogDlg::CCommsLogDlg(wxWindow* parent) : m_log(this) {
     if (!platform::LoadDialogTemplate(this, parent, IDD))
         wxDialog::Create(parent, wxID_ANY, platform::ResString(IDS_APP_NAME), wxDefaultPosition, wxSize(345, 480),
                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
-    m_edit = wxDynamicCast(FindWindow(IDC_LOG_EDIT), wxTextCtrl);
-    if (!m_edit)
-        m_edit = new wxTextCtrl(this, IDC_LOG_EDIT, wxEmptyString, wxPoint(0, 0), GetClientSize(),
-                                wxTE_MULTILINE | wxTE_READONLY | wxTE_NOHIDESEL);
+    m_edit = wxDynamicCast(FindWindow(IDC_LOG_EDIT), CMenuEdit);
+    if (!m_edit) {
+        // A template that names a plain edit still gets the log's menu.
+        if (wxWindow* other = FindWindow(IDC_LOG_EDIT))
+            other->Destroy();
+        m_edit = new CMenuEdit(this, IDC_LOG_EDIT, wxEmptyString, wxPoint(0, 0), GetClientSize(),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_NOHIDESEL);
+    }
 
     Bind(wxEVT_SIZE, &CCommsLogDlg::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CCommsLogDlg::OnClose, this);

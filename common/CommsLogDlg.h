@@ -9,12 +9,12 @@
 #include <wx/dialog.h>
 
 #include "common/CommsLogFile.h"
+// EVT_OPEN_LOG: posted to the window by the edit's "Open Log".
+#include "controls/MenuEditCtrl.h"
 #include "platform/Clock.h"
 
+class CMenuEdit;
 class wxTextCtrl;
-
-// Posted to the window (by the edit's context menu) to open today's log.
-wxDECLARE_EVENT(EVT_OPEN_LOG, wxCommandEvent);
 
 class CCommsLogDlg : public wxDialog, public platform::TimerHost {
 public:
@@ -43,7 +43,7 @@ public:
     bool Destroy() override;
     void OnTimerTick(int id) override;
 
-    wxTextCtrl* Edit() const { return m_edit; }
+    CMenuEdit* Edit() const { return m_edit; }
     CommsLogFile& LogFile() { return m_log; }
 
     // Opens a file with the desktop's application for it; tests replace it.
@@ -59,6 +59,6 @@ private:
     void CheckMainMenu(bool shown);
 
     CommsLogFile m_log;
-    wxTextCtrl* m_edit = nullptr;
+    CMenuEdit* m_edit = nullptr;
     bool m_destroying = false;
 };

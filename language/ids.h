@@ -265,4 +265,38 @@ constexpr int IDS_Q1_TITLE = 39418;
 constexpr int IDS_Q2_TITLE = 39419;
 // end of the Q1 and Q2 block
 
+// User-rights lock and custom controls
+constexpr int IDD_SECURITY = 179;
+constexpr int IDD_SEC_PASSWORD = 180;
+constexpr int IDD_SEC_NEW_PASSWORD = 181;
+constexpr int IDC_SEC_LOCK_GROUP = 1203;
+constexpr int IDC_SEC_DOWNLOAD = 1204;
+constexpr int IDC_SEC_NEW_PASSWORD = 1205;        // template 181
+constexpr int IDC_SEC_TRANSMITTER = 1206;         // template 179
+constexpr int IDC_SEC_CONFIRM_PASSWORD = 1206;    // template 181
+constexpr int IDC_SEC_APPLY_PROFILE = 1207;
+constexpr int IDC_SEC_PROFILES = 1208;
+constexpr int IDC_SEC_OPTIONS = 1209;
+constexpr int IDC_SEC_LED_MODE = 1210;
+constexpr int IDC_SEC_TIMER_PROGRAMME = 1211;
+constexpr int IDC_SEC_ERASE = 1212;
+constexpr int IDC_SEC_DEVICE_PIN = 1213;
+constexpr int IDC_SEC_NETWORK = 1215;             // template 179
+constexpr int IDC_SEC_PASSWORD_PROMPT = 1215;     // template 180
+constexpr int IDC_SEC_PASSWORD = 1216;
+constexpr int IDC_SEC_SET_PASSWORD = 1217;
+constexpr int IDC_SEC_NEW_PASSWORD_PROMPT = 1219;
+constexpr int IDC_SEC_TIME_SYNC = 1227;
+constexpr int IDCUR_LINK = 185;
+constexpr int IDCUR_LINK_PRESSED = 186;
+constexpr int IDI_TAB_PAGE = 228;
+constexpr int IDS_SEC_ENTER_PASSWORD = 37959;
+constexpr int IDS_SEC_WRONG_PASSWORD = 37960;
+constexpr int IDS_SEC_NO_NEW_PASSWORD = 37961;
+constexpr int IDS_SEC_PASSWORDS_DIFFER = 37962;
+constexpr int IDS_SEC_ENTER_NEW_PASSWORD = 37963;
+constexpr int IDS_SEC_LOCK_NEEDS_PASSWORD = 37965;
+constexpr int IDS_TAB_INSERT_FAILED = 38049;
+constexpr int IDS_SEC_HASH_FAILED = 39380;  // this program's own
+
 }  // namespace ids

@@ -137,6 +137,15 @@ wxIcon LoadIcon(int id) {
     return icon;
 }
 
+wxCursor LoadCursor(int id, int hotX, int hotY) {
+    const wxBitmap bmp = LoadImage("cursors/" + std::to_string(id) + ".png");
+    if (!bmp.IsOk()) return wxCursor();
+    wxImage img = bmp.ConvertToImage();
+    img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotX);
+    img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotY);
+    return wxCursor(img);
+}
+
 wxString ResString(uint32_t id) { return wxString::FromUTF8(LoadResString(id)); }
 
 }  // namespace platform

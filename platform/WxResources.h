@@ -5,6 +5,7 @@
 #include <string>
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/icon.h>
 #include <wx/string.h>
 
@@ -30,6 +31,9 @@ wxMenuBar* LoadMenuBar(int menuId);
 // bitmaps/<id>.png and icons/<id>.png of the archive; invalid when missing.
 wxBitmap LoadBitmap(int id);
 wxIcon LoadIcon(int id);
+// cursors/<id>.png with its hot spot (a PNG cannot carry one); invalid
+// when missing.
+wxCursor LoadCursor(int id, int hotX, int hotY);
 
 // The string table's text as a wxString.
 wxString ResString(uint32_t id);

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libserialport-dev libftdi1-dev libusb-1.0-0-dev portaudio19-dev
+  libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   zip sox

@@ -167,6 +167,21 @@ TEST_F(CommsLogDlgTest, OpenLogBeforeAnyEntryTellsTheUser) {
     EXPECT_EQ(prompt.History().size(), 1u);
 }
 
+TEST_F(CommsLogDlgTest, OpenLogIsReachedFromTheEditsMenu) {
+    Make();
+    std::string launched;
+    CCommsLogDlg::SetLauncher([&](const std::string& path) { launched = path; });
+    dlg->AppendText("x\r\n");
+    ASSERT_NE(dlg->Edit(), nullptr);
+    const auto items = dlg->Edit()->MenuItems(false);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().id, MenuEditOpenLog);
+    EXPECT_TRUE(items.front().enabled);
+    dlg->Edit()->OnMenuCommand(MenuEditOpenLog);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(launched, LogPath());
+}
+
 TEST_F(CommsLogDlgTest, UnwritableLogIsNotedOnceInTheWindow) {
     Make();
     dlg->LogFile().SetFolder(dir.File("missing"));
