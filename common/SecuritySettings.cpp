@@ -17,12 +17,12 @@ const std::array<UserRightsBox, 11> kUserRightsBoxes = {{
     {RightsNetworkSettings, ids::IDC_SEC_NETWORK},
 }};
 
-SecuritySettings SecuritySettings::FromStored(int64_t active, int64_t config, std::string rpw, int deviceKind) {
+SecuritySettings SecuritySettings::FromStored(int64_t active, int64_t config, std::string rpw, bool profilesUsable) {
     SecuritySettings s;
     s.active = active != 0;
     s.restrictions = static_cast<uint32_t>(config) & kAllUserRights;
     s.passwordHash = std::move(rpw);
-    s.deviceKind = deviceKind;
+    s.profilesUsable = profilesUsable;
     return s;
 }
 

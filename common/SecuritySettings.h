@@ -1,7 +1,7 @@
 #pragma once
 // What the user-rights lock holds and the rules of its dialogs: the active
-// flag, the eleven restriction bits, the password hash, and the kind of
-// device connected (input only).
+// flag, the eleven restriction bits, the password hash, and whether the
+// connected recorder keeps recording profiles (input only).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,22 +10,21 @@
 #include "language/ids.h"
 
 constexpr uint32_t kAllUserRights = 0x7FF;
-// The V2U recorder keeps no recording profiles: the lock dialog cannot show
-// that restriction while one is connected.
-constexpr int kDeviceKindV2U = 2;
 
 struct SecuritySettings {
     bool active = false;
     uint32_t restrictions = 0;
     std::string passwordHash;
-    int deviceKind = 0;
+    // A recorder without recording profiles (the V2U) is connected: the lock
+    // dialog cannot show that restriction then.
+    bool profilesUsable = true;
 
     // From the settings file: any Active but 0 is on (it is a BOOL), and
     // Config keeps only the eleven known bits.
-    static SecuritySettings FromStored(int64_t active, int64_t config, std::string rpw, int deviceKind = 0);
+    static SecuritySettings FromStored(int64_t active, int64_t config, std::string rpw, bool profilesUsable = true);
 
     bool IsAllowed(uint32_t mask) const { return IsRightAllowed(active, restrictions, mask); }
-    bool ProfilesBoxUsable() const { return deviceKind != kDeviceKindV2U; }
+    bool ProfilesBoxUsable() const { return profilesUsable; }
 };
 
 // The check box of each restriction bit in the lock dialog.

@@ -4,16 +4,17 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/WxControlsXmlHandler.h"
 #include "language/ids.h"
 #include "platform/WxResources.h"
 #include "recorder/app/AboutText.h"
-
 
 wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
     EVT_MOTION(CAboutDlg::OnMouseMove)
 wxEND_EVENT_TABLE()
 
 CAboutDlg::CAboutDlg(wxWindow* parent) {
+    RegisterControlsXmlHandlers();
     if (!platform::LoadDialogTemplate(this, parent, ids::IDD_ABOUTBOX)) {
         wxDialog::Create(parent, wxID_ANY, wxString());
         auto* sizer = new wxBoxSizer(wxVERTICAL);

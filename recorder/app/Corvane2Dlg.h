@@ -17,7 +17,7 @@
 #include "recorder/dialect/RecorderSession.h"
 #include "recorder/dialogs/PendingDlg.h"
 
-class wxBitmapButton;
+class CImageButton;
 class wxButton;
 class wxChoice;
 class wxCommandEvent;
@@ -189,6 +189,8 @@ private:
     void BindMenuCommands();
     void BindFamilyCommands();
     void OnMenuCommand(wxCommandEvent& event);
+    // File > User rights: the lock dialog over the stored lock.
+    void OnUserRights();
     void OnFamilyCommand(wxCommandEvent& event);
     void ShowLinkInformation();
     void ToggleCommsLog();
@@ -274,11 +276,11 @@ private:
     wxChoice* m_ProfileList = nullptr;         // 1055
     wxToggleButton* m_DownloadButton = nullptr;  // 1020
     wxButton* m_EraseButton = nullptr;         // 1002
-    wxBitmapButton* m_PlayButton = nullptr;    // 1003
-    wxBitmapButton* m_PauseButton = nullptr;   // 1018
-    wxBitmapButton* m_StopButton = nullptr;    // 1005
-    wxBitmapButton* m_RecordOffButton = nullptr;  // 1009
-    wxBitmapButton* m_RecordOnButton = nullptr;   // 1004
+    CImageButton* m_PlayButton = nullptr;       // 1003
+    CImageButton* m_PauseButton = nullptr;      // 1018
+    CImageButton* m_StopButton = nullptr;       // 1005
+    CImageButton* m_RecordOffButton = nullptr;  // 1009
+    CImageButton* m_RecordOnButton = nullptr;   // 1004
     wxTextCtrl* m_FilePrefixEdit = nullptr;    // 1015
     wxTextCtrl* m_PlaybackFile = nullptr;      // 1146
     wxStaticText* m_StatusText = nullptr;      // 1037

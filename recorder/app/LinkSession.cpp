@@ -9,7 +9,7 @@
 
 #include "common/SystemHelpers.h"
 #include "common/TextHelpers.h"
-#include "common/UserRights.h"
+#include "common/SecuritySettings.h"
 #include "links/BridgePipe.h"
 #include "links/Connection.h"
 #include "links/PortCode.h"
@@ -175,7 +175,7 @@ void LinkSession::OnReplyTimeout() {
 }
 
 bool LinkSession::IsActionAllowed(uint32_t mask) const {
-    return IsRightAllowed(m_Settings.active != 0, static_cast<uint32_t>(m_Settings.config), mask);
+    return SecuritySettings::FromStored(m_Settings.active, m_Settings.config, {}).IsAllowed(mask);
 }
 
 void LinkSession::GoOffline() {

@@ -23,9 +23,11 @@
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
+#include "controls/ImageButton.h"
 #include "controls/RecordingListCtrl.h"
 #include "controls/TimeLineView.h"
 #include "controls/WavSampleButton.h"
+#include "controls/WxControlsXmlHandler.h"
 #include "recorder/app/AboutDlg.h"
 #include "recorder/app/Corvane2App.h"
 #include "recorder/app/MainWindowTimers.h"
@@ -82,6 +84,7 @@ bool CCorvane2Dlg::Run(SplashScreen* splash) {
 }
 
 void CCorvane2Dlg::CreateControls() {
+    RegisterControlsXmlHandlers();
     m_pPanel = new wxPanel;
     if (!platform::LoadPanelTemplate(m_pPanel, this, ids::IDD_MAINWINDOW)) {
         delete m_pPanel;
@@ -98,11 +101,11 @@ void CCorvane2Dlg::CreateControls() {
     m_ProfileList = Control<wxChoice>(m_pPanel, ids::IDC_PROFILE_LIST);
     m_DownloadButton = Control<wxToggleButton>(m_pPanel, ids::IDC_DOWNLOAD);
     m_EraseButton = Control<wxButton>(m_pPanel, ids::IDC_ERASE);
-    m_PlayButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_PLAY);
-    m_PauseButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_PAUSE);
-    m_StopButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_STOP);
-    m_RecordOffButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_RECORD_OFF);
-    m_RecordOnButton = Control<wxBitmapButton>(m_pPanel, ids::IDC_RECORD_ON);
+    m_PlayButton = Control<CImageButton>(m_pPanel, ids::IDC_PLAY);
+    m_PauseButton = Control<CImageButton>(m_pPanel, ids::IDC_PAUSE);
+    m_StopButton = Control<CImageButton>(m_pPanel, ids::IDC_STOP);
+    m_RecordOffButton = Control<CImageButton>(m_pPanel, ids::IDC_RECORD_OFF);
+    m_RecordOnButton = Control<CImageButton>(m_pPanel, ids::IDC_RECORD_ON);
     m_FilePrefixEdit = Control<wxTextCtrl>(m_pPanel, ids::IDC_FILE_PREFIX);
     m_PlaybackFile = Control<wxTextCtrl>(m_pPanel, ids::IDC_PLAYBACK_FILE);
     m_StatusText = Control<wxStaticText>(m_pPanel, ids::IDC_STATUS);
@@ -119,20 +122,16 @@ void CCorvane2Dlg::CreateControls() {
 }
 
 void CCorvane2Dlg::SetUpImageButtons() {
-    struct { wxBitmapButton* button; int normal, disabled; } table[] = {
+    // Normal and disabled bitmaps; none of them has a pressed one.
+    struct { CImageButton* button; int normal, disabled; } table[] = {
         {m_PlayButton, ids::IDB_PLAY, ids::IDB_PLAY_DISABLED},
         {m_PauseButton, ids::IDB_PAUSE, ids::IDB_PAUSE_DISABLED},
         {m_StopButton, ids::IDB_STOP, ids::IDB_STOP_DISABLED},
         {m_RecordOffButton, ids::IDB_STOP, ids::IDB_STOP_DISABLED},
         {m_RecordOnButton, ids::IDB_RECORD, ids::IDB_RECORD_DISABLED},
     };
-    for (auto& row : table) {
-        if (!row.button) continue;
-        wxBitmap normal = platform::LoadBitmap(row.normal);
-        wxBitmap disabled = platform::LoadBitmap(row.disabled);
-        if (normal.IsOk()) row.button->SetBitmap(normal);
-        if (disabled.IsOk()) row.button->SetBitmapDisabled(disabled);
-    }
+    for (auto& row : table)
+        if (row.button) row.button->SetBitmapIds(row.normal, 0, row.disabled);
 }
 
 void CCorvane2Dlg::SetUpToolTips() {

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include "common/CommsLogDlg.h"
+#include "common/SecurityDlg.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "controls/RecordingListCtrl.h"
@@ -19,6 +20,7 @@
 #include "platform/WxResources.h"
 #include "recorder/app/ControlStateMap.h"
 #include "recorder/app/Corvane2Dlg.h"
+#include "recorder/app/DeviceKind.h"
 
 using platform::LoadResString;
 
@@ -61,7 +63,7 @@ wxMenuItem* RecorderSubmenu(wxMenuBar* bar, size_t position) {
 
 void CCorvane2Dlg::BindMenuCommands() {
     static const int commands[] = {32816, 32817, 32818, 32786, 32774, 57666, 32850, 32851, 32852,
-                                   32853, 32854, 32781, 32782, 32811};
+                                   32853, 32854, 32781, 32782, 32811, 32820};
     for (int command : commands) Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, ids::MenuId(command));
     for (int button : {ids::IDC_RECORD_ON, ids::IDC_RECORD_OFF})
         Bind(wxEVT_BUTTON, &CCorvane2Dlg::OnMenuCommand, this, button);
@@ -103,12 +105,21 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
             break;
         case 32811: recorder.ListRecordings(); break;
         case 32774: ToggleCommsLog(); break;
+        case 32820: OnUserRights(); break;
         case 57666: OpenHelpDocument(LoadResString(kIdsHelpMain)); break;
         case 32850: case 32851: case 32852: case 32853: case 32854:
             OpenHelpDocument(LoadResString(kIdsHelpFirst + static_cast<uint32_t>(command - 32850)));
             break;
         default: event.Skip(); break;
     }
+}
+
+void CCorvane2Dlg::OnUserRights() {
+    const recorder::MainWindowSettings& s = m_Link.Settings();
+    const SecuritySettings current =
+        SecuritySettings::FromStored(s.active, s.config, s.rpw, m_Link.DeviceKind() != DeviceV2U);
+    if (const auto changed = RunUserRightsDialog(this, current))
+        OnSecurityChanged(changed->active, changed->restrictions, changed->passwordHash);
 }
 
 int CCorvane2Dlg::OnSecurityChanged(bool active, uint32_t restrictions, const std::string& passwordHash) {

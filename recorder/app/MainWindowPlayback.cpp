@@ -16,6 +16,7 @@
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recorder/app/MainWindowTimers.h"
+#include "controls/ImageButton.h"
 #include "controls/TimeLineView.h"
 #include "controls/WavSampleButton.h"
 

@@ -275,7 +275,7 @@ TEST_F(SecurityDlgTest, AllElevenBoxesGive2047) {
 TEST_F(SecurityDlgTest, ProfilesBoxOfAV2UIsShownAsStoredAndKept) {
     for (const bool stored : {true, false}) {
         SecuritySettings s = Locked(stored ? RightsProfiles | RightsDownload : RightsDownload);
-        s.deviceKind = kDeviceKindV2U;
+        s.profilesUsable = false;
         AnswerPassword("Kestrel-7");
         AnswerLock([stored](CSecurityDlg& dlg) {
             wxCheckBox* profiles = dlg.RightsBox(RightsProfiles);

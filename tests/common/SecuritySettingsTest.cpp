@@ -19,11 +19,11 @@ TEST(SecuritySettingsTest, StoredValuesAreReadStrictly) {
         {1, 4095, true, 0x7FF},    {1, -1, true, 0x7FF},     {1, 0x800, true, 0},    {1, 0x100000081, true, 0x081},
     };
     for (const auto& c : cases) {
-        const SecuritySettings s = SecuritySettings::FromStored(c.active, c.config, "x", 7);
+        const SecuritySettings s = SecuritySettings::FromStored(c.active, c.config, "x", false);
         EXPECT_EQ(s.active, c.isActive) << c.active;
         EXPECT_EQ(s.restrictions, c.restrictions) << c.config;
         EXPECT_EQ(s.passwordHash, "x");
-        EXPECT_EQ(s.deviceKind, 7);
+        EXPECT_FALSE(s.profilesUsable);
     }
 }
 
@@ -81,10 +81,9 @@ TEST(SecuritySettingsTest, ProfilesBitTheDialogCannotShowIsKept) {
     all.fill(true);
     EXPECT_EQ(RestrictionsFromBoxes(all, 0, false), 2047u & ~uint32_t(RightsProfiles));
     SecuritySettings v2u;
-    v2u.deviceKind = kDeviceKindV2U;
-    EXPECT_FALSE(v2u.ProfilesBoxUsable());
-    v2u.deviceKind = 3;
     EXPECT_TRUE(v2u.ProfilesBoxUsable());
+    v2u.profilesUsable = false;
+    EXPECT_FALSE(v2u.ProfilesBoxUsable());
 }
 
 TEST(SecuritySettingsTest, LockNeedsAPasswordThatCanMatch) {

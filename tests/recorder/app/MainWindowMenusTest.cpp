@@ -3,6 +3,7 @@
 #include "recorder/app/Corvane2Dlg.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -11,6 +12,11 @@
 #include <fstream>
 
 #include "common/CommsLogDlg.h"
+#include "common/PasswordHash.h"
+#include "common/SecNewPasswordDlg.h"
+#include "common/SecurityDlg.h"
+#include "controls/CheckableGroupBoxCtrl.h"
+#include "controls/ImageButton.h"
 #include "common/UserRights.h"
 #include "language/ids.h"
 #include "platform/OpenDocument.h"
@@ -206,6 +212,56 @@ TEST_F(MainWindowMenusTest, ALockOnDownloadsKeepsTheDownloadOffWhateverIsSelecte
     testsupport::PumpEvents();
     EXPECT_FALSE(MenuEnabled(32808));
     EXPECT_FALSE(wnd->FindWindow(ids::IDC_WAVEFORM)->IsEnabled());
+}
+
+TEST_F(MainWindowMenusTest, FileUserRightsLocksTheDownloadAndStoresOnlyTheHash) {
+    Reply("$V2,ACK,LST,V3-1,1", &recorder::RecorderSession::OnListAck);
+    Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &recorder::RecorderSession::OnListEntry);
+    Identified(DeviceV3Plus);
+    Prompt().QueueDialog([] {
+        auto* dlg = wxDynamicCast(wxWindow::FindWindowById(CSecurityDlg::IDD), CSecurityDlg);
+        if (!dlg) return platform::IDCANCEL;
+        dlg->LockGroup()->SetCheck(1);
+        dlg->RightsBox(RightsDownload)->SetValue(true);
+        dlg->OnSetPassword();
+        return dlg->OnOK() ? platform::IDOK : platform::IDCANCEL;
+    });
+    Prompt().QueueDialog([] {
+        auto* dlg = wxDynamicCast(wxWindow::FindWindowById(CSecNewPasswordDlg::IDD), CSecNewPasswordDlg);
+        if (!dlg) return platform::IDCANCEL;
+        dlg->NewEdit()->SetValue("Heron-42");
+        dlg->ConfirmationEdit()->SetValue("Heron-42");
+        return dlg->OnOK() ? platform::IDOK : platform::IDCANCEL;
+    });
+    wxCommandEvent rights(wxEVT_MENU, ids::MenuId(32820));
+    wnd->GetEventHandler()->ProcessEvent(rights);
+
+    EXPECT_EQ(platform::GetProfileInt("Options", "Active", 0), 1);
+    EXPECT_EQ(platform::GetProfileInt("Options", "Config", 0), int(RightsDownload));
+    const std::string stored = platform::GetProfileString("Options", "RPW", "");
+    EXPECT_TRUE(VerifyPassword(stored, SecretText(L"Heron-42")));
+    std::ifstream file(platform::ProfilePath());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("Heron-42"), std::string::npos);
+
+    // The locked download neither starts from the menu nor from a double click.
+    EXPECT_FALSE(Enabled(1020));
+    wxCommandEvent download(wxEVT_MENU, ids::MenuId(32808));
+    wnd->GetEventHandler()->ProcessEvent(download);
+    wnd->OnRecordingListDoubleClick();
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
+}
+
+TEST_F(MainWindowMenusTest, TheImageButtonsCarryTheirBitmapIds) {
+    const struct { int control, normal, disabled; } table[] = {
+        {1003, 149, 154}, {1018, 150, 153}, {1005, 152, 156}, {1009, 152, 156}, {1004, 151, 155}};
+    for (const auto& row : table) {
+        auto* button = wxDynamicCast(wnd->FindWindow(row.control), CImageButton);
+        ASSERT_NE(button, nullptr) << row.control;
+        EXPECT_EQ(button->NormalBitmapId(), row.normal) << row.control;
+        EXPECT_EQ(button->PressedBitmapId(), 0) << row.control;
+        EXPECT_EQ(button->DisabledBitmapId(), row.disabled) << row.control;
+    }
 }
 
 TEST_F(MainWindowMenusTest, LockedLedModeSendsNothing) {

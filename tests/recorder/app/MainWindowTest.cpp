@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/StaticLinkCtrl.h"
 #include "language/ids.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
@@ -216,6 +217,9 @@ TEST_F(MainWindowTest, AboutBoxShowsNameAndVersion) {
     EXPECT_EQ(about.GetTitle(), platform::ResString(37781) + " Corvane2");
     EXPECT_TRUE(about.VersionText().StartsWith("Corvane2 ")) << about.VersionText();
     EXPECT_TRUE(about.VersionText().Contains("build")) << about.VersionText();
+    auto* link = wxDynamicCast(about.FindWindow(ids::IDC_WEB_LINK), CStaticLink);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->GetURL().empty());
 }
 
 }  // namespace
