@@ -813,6 +813,11 @@ void RecorderSim::SetLocked(bool locked) {
     if (locked) m->NewChallenge();
 }
 
+void RecorderSim::SetClockOffset(int64_t seconds) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->config.clockOffsetSeconds = seconds;
+}
+
 bool RecorderSim::IsLocked() const {
     std::lock_guard<std::mutex> lock(m->mutex);
     return m->locked;

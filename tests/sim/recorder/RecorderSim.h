@@ -201,6 +201,8 @@ public:
     // The recorder sends this line unasked (e.g. "$V2,MSG,BUSY", "$V2,TIMER").
     void SendUnsolicited(const std::string& line);
     void SetLocked(bool locked);
+    // The recorder's clock from now on: the host's local time plus seconds.
+    void SetClockOffset(int64_t seconds);
     bool IsLocked() const;
     bool IsRecording() const;
     int LedMode() const;
