@@ -475,12 +475,7 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     config.clockOffsetSeconds = offset;
     StartConfigured(config);
     Clock().Advance(4000, Pump);
-    ASSERT_TRUE(Drive([&] { return wnd->Link().PendingCommand() == "$V2,TIME\r\n"; }));
-    // The TIME line goes early in a second of the wall clock, so that the
-    // recorder's answer and its check fall in the same second.
-    while (std::chrono::system_clock::now().time_since_epoch() % std::chrono::seconds(1) >
-           std::chrono::milliseconds(100))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AlignClockQuestionToWallSecond();
     ASSERT_TRUE(Drive([&] { return wnd->Recorder().ChainComplete(); }));
     testsupport::PumpEvents();
     EXPECT_EQ(wnd->ClockWarning() != nullptr && wnd->ClockWarning()->IsShown(), warned);

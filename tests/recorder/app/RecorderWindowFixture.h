@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/CommsLogDlg.h"
@@ -114,6 +115,15 @@ protected:
             Clock().Advance(stepMs, Pump);
         }
         return pred();
+    }
+    // Waits, once the clock is the chain's next question, for the start of a
+    // second of the wall clock, so that the recorder's answer and its check
+    // fall in the same second.
+    void AlignClockQuestionToWallSecond() {
+        ASSERT_TRUE(Drive([&] { return wnd->Link().PendingCommand() == "$V2,TIME\r\n"; }));
+        while (std::chrono::system_clock::now().time_since_epoch() % std::chrono::seconds(1) >
+               std::chrono::milliseconds(100))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     bool ChainEnded() const { return wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending(); }
     // Opens the link (4 s after start) and walks the identification chain.

@@ -818,6 +818,11 @@ void RecorderSim::SetClockOffset(int64_t seconds) {
     m->config.clockOffsetSeconds = seconds;
 }
 
+void RecorderSim::SetVoxAnswer(VoxAnswer answer) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->config.voxAnswer = answer;
+}
+
 bool RecorderSim::IsLocked() const {
     std::lock_guard<std::mutex> lock(m->mutex);
     return m->locked;

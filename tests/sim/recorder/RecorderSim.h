@@ -203,6 +203,7 @@ public:
     void SetLocked(bool locked);
     // The recorder's clock from now on: the host's local time plus seconds.
     void SetClockOffset(int64_t seconds);
+    void SetVoxAnswer(VoxAnswer answer);
     bool IsLocked() const;
     bool IsRecording() const;
     int LedMode() const;
