@@ -32,14 +32,8 @@ bool CLowLevelFormatDlg::CreateShown() {
 }
 
 void CLowLevelFormatDlg::OnCharHook(wxKeyEvent& event) {
-    switch (event.GetKeyCode()) {
-        case WXK_RETURN:
-        case WXK_NUMPAD_ENTER:
-        case WXK_ESCAPE:
-            return;
-        default:
-            event.Skip();
-    }
+    const int key = event.GetKeyCode();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_ESCAPE) event.Skip();
 }
 
 void CLowLevelFormatDlg::OnClose(wxCloseEvent& event) {

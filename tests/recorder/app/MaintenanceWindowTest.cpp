@@ -64,18 +64,6 @@ protected:
         dlg->GetEventHandler()->ProcessEvent(click);
         testsupport::PumpEvents();
     }
-    // Something the simulator did since the last look.
-    bool Moved() {
-        const size_t now = recorderSim->Transcript().size() + recorderSim->PendingOutput();
-        const bool moved = now != m_lastActivity;
-        m_lastActivity = now;
-        return moved;
-    }
-    // Serves the window until pred holds; the virtual clock goes on only
-    // while the link is quiet (transfers).
-    bool DriveQuiet(const std::function<bool()>& pred) {
-        return testsupport::DriveUntil(pred, [this] { return Moved(); });
-    }
     // The simulator has answered everything and the window has read it.
     void Settle() {
         PumpUntil([&] { return recorderSim->PendingOutput() == 0; });
@@ -96,8 +84,6 @@ protected:
             if (e.kind == sim::TranscriptEntry::Kind::DeviceLine && e.text.rfind(prefix, 0) == 0) last = e.text;
         return last;
     }
-
-    size_t m_lastActivity = 0;
 };
 
 // --- The clock ---
@@ -123,6 +109,7 @@ TEST_F(MaintenanceWindowTest, ClockWarningLeftAloneClosesItselfAndTheUnattendedR
     AlignClockQuestionToWallSecond();
     ASSERT_TRUE(Drive([&] { return WarningShown(); }, 5000));
     const uint64_t shownAt = Clock().NowMs();
+    EXPECT_TRUE(testsupport::SaveScreenshot(wnd->ClockWarning(), "clock-warning.png"));
     EXPECT_TRUE(Logged(" " + S(37930) + "\r\n"));
     EXPECT_TRUE(wnd->ClockWarning()->ClockSetAllowed());
     EXPECT_EQ(CountHost("$V2,TIME"), 1);
@@ -235,6 +222,7 @@ TEST_F(MaintenanceWindowTest, SettingTheClockMakesTheNextReadingAgree) {
         return (secondsOfDay(dlg->TimeText().utf8_string()) - pc + 86400 + 43200) % 86400 - 43200;
     };
     EXPECT_LE(std::abs(offset() - 5000), 2) << dlg->TimeText();
+    EXPECT_TRUE(testsupport::SaveScreenshot(dlg, "recorder-clock.png"));
 
     // Set to the computer's clock: the recorder's next reading agrees within a second.
     Press(dlg, CSyncDeviceTime::IDC_SET_CLOCK);
@@ -495,6 +483,7 @@ TEST_F(MaintenanceWindowTest, LowLevelFormatShowsItsProgressAndEndsWithAMessage)
     EXPECT_EQ(progress->ProgressPos(), 1096);
     EXPECT_TRUE(wnd->IsBusy());
     EXPECT_FALSE(MenuEnabled(32787));
+    EXPECT_TRUE(testsupport::SaveScreenshot(progress, "low-level-format.png"));
     ASSERT_TRUE(PumpUntil([&] { return progress->ProgressPos() == 2096; }));
     EXPECT_NE(progress->TimeText(), S(37993));
 

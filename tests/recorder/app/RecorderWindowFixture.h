@@ -125,6 +125,16 @@ protected:
                std::chrono::milliseconds(100))
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Serves the window until pred holds; the virtual clock goes on only
+    // while the link is quiet (for transfers, which have no reply timer).
+    bool DriveQuiet(const std::function<bool()>& pred) {
+        return DriveUntil(pred, [this] {
+            const size_t now = recorderSim->Transcript().size() + recorderSim->PendingOutput();
+            const bool moved = now != m_lastActivity;
+            m_lastActivity = now;
+            return moved;
+        });
+    }
     bool ChainEnded() const { return wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending(); }
     // Opens the link (4 s after start) and walks the identification chain.
     void OpenAndIdentify() {
@@ -167,6 +177,9 @@ protected:
     std::unique_ptr<sim::RecorderSim> recorderSim;
     std::unique_ptr<sim::PtyDeviceRunner> runner;
     CCorvane2Dlg* wnd = nullptr;
+
+private:
+    size_t m_lastActivity = 0;
 };
 
 }  // namespace testsupport
