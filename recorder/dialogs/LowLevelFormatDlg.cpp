@@ -7,10 +7,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/ColourTextCtrl.h"
 #include "platform/Format.h"
 #include "platform/WxResources.h"
 
 namespace {
+constexpr ColourRef kRed = 0x0000FF;
 // The bar counts in whole blocks up to what a wx gauge can hold.
 int GaugeValue(uint32_t n) { return static_cast<int>(std::min<uint32_t>(n, INT_MAX)); }
 }  // namespace
@@ -23,7 +25,7 @@ bool CLowLevelFormatDlg::CreateShown() {
                           wxDefaultSize, wxCAPTION))
         return false;
     m_Progress = dynamic_cast<wxGauge*>(FindWindow(IDC_PROGRESS));
-    if (wxWindow* warning = FindWindow(IDC_WARNING)) warning->SetForegroundColour(*wxRED);
+    if (auto* warning = dynamic_cast<CColourText*>(FindWindow(IDC_WARNING))) warning->SetTextColour(kRed);
     Bind(wxEVT_CHAR_HOOK, &CLowLevelFormatDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CLowLevelFormatDlg::OnClose, this);
     CentreOnParent();

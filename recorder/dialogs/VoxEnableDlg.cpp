@@ -2,9 +2,9 @@
 
 #include <wx/sizer.h>
 #include <wx/slider.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "controls/IconStaticCtrl.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
@@ -15,7 +15,7 @@ CDlgVoxEnable::CDlgVoxEnable(wxWindow* parent) {
         wxDialog::Create(parent, wxID_ANY, platform::ResString(ids::IDS_APP_NAME));
     m_DurationSlider = dynamic_cast<wxSlider*>(FindWindow(IDC_DURATION));
     m_LevelSlider = dynamic_cast<wxSlider*>(FindWindow(IDC_LEVEL));
-    m_LevelIcon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_LEVEL_ICON));
+    m_LevelIcon = dynamic_cast<CIconStatic*>(FindWindow(IDC_LEVEL_ICON));
     m_DurationText = dynamic_cast<wxStaticText*>(FindWindow(IDC_DURATION_TEXT));
     Bind(wxEVT_SCROLL_CHANGED, &CDlgVoxEnable::OnScroll, this);
     Bind(wxEVT_SCROLL_THUMBTRACK, &CDlgVoxEnable::OnScroll, this);
@@ -66,10 +66,7 @@ void CDlgVoxEnable::ShowLevelIcon(int level) {
     // The picture changes only when the level crosses into another icon.
     if (icon == m_LevelIconIndex) return;
     m_LevelIconIndex = icon;
-    if (m_LevelIcon) {
-        const wxIcon picture = platform::LoadIcon(icon);
-        if (picture.IsOk()) m_LevelIcon->SetIcon(picture);
-    }
+    if (m_LevelIcon) m_LevelIcon->SetIconResource(icon);
 }
 
 void CDlgVoxEnable::OnSliderMoved(int sliderId) {

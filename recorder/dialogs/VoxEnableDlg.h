@@ -6,8 +6,8 @@
 
 #include "language/ids.h"
 
+class CIconStatic;
 class wxSlider;
-class wxStaticBitmap;
 class wxStaticText;
 
 class CDlgVoxEnable : public wxDialog {
@@ -39,7 +39,7 @@ private:
 
     wxSlider* m_DurationSlider = nullptr;
     wxSlider* m_LevelSlider = nullptr;
-    wxStaticBitmap* m_LevelIcon = nullptr;
+    CIconStatic* m_LevelIcon = nullptr;
     wxStaticText* m_DurationText = nullptr;
     int m_Duration = 60;
     int m_Level = 10;

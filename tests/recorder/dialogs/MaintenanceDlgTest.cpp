@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/ColourTextCtrl.h"
+#include "controls/IconStaticCtrl.h"
 #include "platform/OpenDocument.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
@@ -219,6 +221,8 @@ TEST_F(MaintenanceDlgTest, VoxDialogShowsTheRecorderValuesAsStepsAndIcons) {
             EXPECT_EQ(dlg.DurationStep(), c.step) << c.seconds;
             EXPECT_EQ(dlg.DurationText(), c.text) << c.seconds;
             EXPECT_EQ(dlg.LevelIcon(), c.icon) << c.level;
+            auto* icon = dynamic_cast<CIconStatic*>(dlg.FindWindow(CDlgVoxEnable::IDC_LEVEL_ICON));
+            EXPECT_TRUE(icon && icon->HasIconSet());
             EXPECT_EQ(dynamic_cast<wxSlider*>(dlg.FindWindow(CDlgVoxEnable::IDC_LEVEL))->GetValue(), c.shownLevel);
             Press(&dlg, wxID_OK);
             return wxID_OK;
@@ -249,6 +253,9 @@ TEST_F(MaintenanceDlgTest, VoxDialogShowsTheRecorderValuesAsStepsAndIcons) {
 TEST_F(MaintenanceDlgTest, FormatProgressWindowIgnoresEnterEscapeAndTheCloseBox) {
     auto* dlg = new CLowLevelFormatDlg(owner);
     ASSERT_TRUE(dlg->CreateShown());
+    auto* warning = dynamic_cast<CColourText*>(dlg->FindWindow(CLowLevelFormatDlg::IDC_WARNING));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->GetTextColour(), 0x0000FFu);
     dlg->SetPass(1, 3);
     dlg->SetProgressRange(100000);
     dlg->SetProgressPos(40000);
