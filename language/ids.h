@@ -299,4 +299,24 @@ constexpr int IDS_SEC_LOCK_NEEDS_PASSWORD = 37965;
 constexpr int IDS_TAB_INSERT_FAILED = 38049;
 constexpr int IDS_SEC_HASH_FAILED = 39380;  // this program's own
 
+// Recorder clock, VOX, erase and low-level format, bad-block report, test
+// mode: templates, icons and the texts of this program's own
+constexpr int IDD_ERASE = 160;
+constexpr int IDD_SYNC_DEVICE_TIME = 162;
+constexpr int IDD_RTC_SYNC_ERROR = 177;
+constexpr int IDD_LOW_LEVEL_FORMAT = 182;
+constexpr int IDD_WARNING_LOW_FORMAT = 183;
+constexpr int IDD_VOX_ENABLE = 187;
+constexpr int IDD_TEST_MODE_ON = 266;
+constexpr int IDI_VOX_LEVEL_LOW = 191;
+constexpr int IDI_VOX_LEVEL_MIDDLE = 192;
+constexpr int IDI_VOX_LEVEL_HIGH = 193;
+constexpr int IDS_CLOCK_REPLY_UNREADABLE = 39600;
+constexpr int IDS_VOX_REPLY_INCOMPLETE = 39601;
+constexpr int IDS_BAD_BLOCK_COUNT_UNREADABLE = 39602;
+constexpr int IDS_MORE_BAD_BLOCKS_THAN_MEMORY = 39603;
+constexpr int IDS_MAINTENANCE_REFUSED_BUSY = 39604;
+constexpr int IDS_FORMAT_LINE_UNREADABLE = 39605;
+constexpr int IDS_CLOCK_OUT_OF_RANGE = 39606;
+
 }  // namespace ids

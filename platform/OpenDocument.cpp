@@ -1,5 +1,6 @@
 #include "platform/OpenDocument.h"
 
+#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <spawn.h>
@@ -31,6 +32,22 @@ bool OpenWithDesktop(const std::string& path) {
 std::mutex g_mutex;
 DocumentOpener g_opener;
 
+bool Open(const std::string& target) {
+    DocumentOpener opener;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        opener = g_opener;
+    }
+    return opener ? opener(target) : OpenWithDesktop(target);
+}
+
+bool HasSchemeOf(const std::string& url, const std::string& scheme) {
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 void SetDocumentOpener(DocumentOpener opener) {
@@ -41,13 +58,15 @@ void SetDocumentOpener(DocumentOpener opener) {
 OpenDocumentResult OpenDocument(const std::string& path) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenDocumentResult::NotFound;
-    DocumentOpener opener;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        opener = g_opener;
-    }
-    const bool ok = opener ? opener(path) : OpenWithDesktop(path);
-    return ok ? OpenDocumentResult::Opened : OpenDocumentResult::Failed;
+    return Open(path) ? OpenDocumentResult::Opened : OpenDocumentResult::Failed;
+}
+
+bool OpenLink(const std::string& url) {
+    // Nothing that could run a program or name a local file.
+    if (!HasSchemeOf(url, "http://") && !HasSchemeOf(url, "https://") && !HasSchemeOf(url, "mailto:")) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    return Open(url);
 }
 
 }  // namespace platform

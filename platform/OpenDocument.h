@@ -12,7 +12,12 @@ enum class OpenDocumentResult { Opened, NotFound, Failed };
 // waited for.
 OpenDocumentResult OpenDocument(const std::string& path);
 
-// Replaces the opener (called with paths that exist); nullptr restores the
+// Opens an http, https or mailto link with the desktop's handler for it;
+// false for any other link, and when the opener could not be started.
+bool OpenLink(const std::string& url);
+
+// Replaces the opener (called with paths that exist and with the links
+// OpenLink accepts); nullptr restores the
 // desktop's. For tests.
 using DocumentOpener = std::function<bool(const std::string& path)>;
 void SetDocumentOpener(DocumentOpener opener);

@@ -31,6 +31,10 @@ class wxToggleButton;
 class wxWindow;
 class CCommsLogDlg;
 class CDlgInterruptDLNotice;
+class CEraseDlg;
+class CLowLevelFormatDlg;
+class CRtcSyncError;
+class CSyncDeviceTime;
 class CRecordingListCtrl;
 class SplashScreen;
 
@@ -135,6 +139,13 @@ public:
     // The interrupted-download notice; null until first shown.
     CDlgInterruptDLNotice* InterruptedNotice() const { return m_pInterruptedNoticeDlg; }
 
+    // --- Recorder clock, VOX, erase and format, test mode (MainWindowMaintenance.cpp) ---
+    // Null until first shown; the erase and format windows only while they run.
+    CSyncDeviceTime* ClockDialog() const { return m_pClockDlg; }
+    CRtcSyncError* ClockWarning() const { return m_pClockWarningDlg; }
+    CEraseDlg* EraseNotice() const { return m_pEraseDlg; }
+    CLowLevelFormatDlg* FormatProgressWindow() const { return m_pLowLevelFormatDlg; }
+
 private:
     // Link session host (MainWindowSession.cpp).
     void SetStatusText(const std::string& utf8) override;
@@ -158,7 +169,24 @@ private:
     void ShowLedMode(int mode) override;
     void SetExtendedFirmware(bool on) override;
     void LoadDeviceProfiles() override;
-    void ShowClockWarning() override;
+    // Recorder clock, VOX, erase and format, test mode (MainWindowMaintenance.cpp).
+    void ShowClockWarning(const DateTime& recorderClock, bool clockSetAllowed) override;
+    void ShowClockDialog(const DateTime& recorderClock) override;
+    bool IsClockDialogShown() override;
+    bool RunVoxDialog(int& level, int& durationSeconds) override;
+    void ShowEraseNotice(const std::string& text) override;
+    void CloseEraseNotice() override;
+    void ShowFormatProgress(const std::string& recorderId) override;
+    void UpdateFormatProgress(const recorder::FormatProgressView& view) override;
+    void CloseFormatProgress() override;
+    void Beep() override;
+    void ShowTestModeNotice() override;
+    bool ConfirmLowLevelFormat() override;
+    bool IsConversionRunning() override { return IsConverting(); }
+    void BindMaintenanceCommands();
+    void OnMaintenanceCommand(wxCommandEvent& event);
+    // The session ended: the clock windows hide, the erase and format windows go.
+    void ResetMaintenanceWindows();
 
     void CreateControls();
     void SetUpImageButtons();
@@ -247,6 +275,8 @@ private:
     CSetTimerDlg* m_pTimerProgrammeDlg = nullptr;
     CRtcSyncError* m_pClockWarningDlg = nullptr;
     CDlgInterruptDLNotice* m_pInterruptedNoticeDlg = nullptr;
+    // The VOX state the menu shows: -1 none yet, 0 off, 1 on.
+    int m_VoxChecked = -1;
 
     // Conversion.
     std::string m_WavName;

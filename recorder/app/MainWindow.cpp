@@ -32,7 +32,11 @@
 #include "recorder/app/Corvane2App.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/app/SplashWnd.h"
+#include "recorder/dialogs/EraseDlg.h"
 #include "recorder/dialogs/InterruptDLNoticeDlg.h"
+#include "recorder/dialogs/LowLevelFormatDlg.h"
+#include "recorder/dialogs/RtcSyncErrorDlg.h"
+#include "recorder/dialogs/SyncDeviceTimeDlg.h"
 
 using platform::ResString;
 
@@ -280,9 +284,9 @@ bool CCorvane2Dlg::OnInitDialog() {
 void CCorvane2Dlg::ResetSession() { m_Link.ResetSession(); }
 
 void CCorvane2Dlg::OnSessionReset() {
-    for (wxWindow* w : std::initializer_list<wxWindow*>{m_pTimerModeOptionsDlg, m_pPINEntryDlg, m_pClockWarningDlg,
-                                                        m_pClockDlg, m_pTimerProgrammeDlg})
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_pTimerModeOptionsDlg, m_pPINEntryDlg, m_pTimerProgrammeDlg})
         if (w && w->IsShown()) w->Hide();
+    ResetMaintenanceWindows();
     DestroyPendingDialog(m_pInterruptedNoticeDlg);
 
     SetRemainingTimeText();

@@ -38,7 +38,7 @@ public:
     void SetHighSpeedMode(bool on) override {
         if (auto* link = dynamic_cast<CSerialHighSpeedBase*>(m_w.m_Link.Link().GetLink())) link->SetHighSpeedMode(on);
     }
-    void SendBadBlockQuery() override { m_w.m_Link.SendCommand("$V2,BAD\r\n", true); }
+    void SendBadBlockQuery() override { m_w.m_Recorder->SendBadBlockQueryAfterDownload(); }
     void StartPingTimer() override { m_w.m_Link.StartPingTimer(); }
     void KillReplyAndPingTimers() override { m_w.m_Link.KillReplyAndPingTimers(); }
     bool SetTimer(int id, uint32_t ms) override {

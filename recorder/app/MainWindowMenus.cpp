@@ -67,6 +67,7 @@ void CCorvane2Dlg::BindMenuCommands() {
     for (int command : commands) Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, ids::MenuId(command));
     for (int button : {ids::IDC_RECORD_ON, ids::IDC_RECORD_OFF})
         Bind(wxEVT_BUTTON, &CCorvane2Dlg::OnMenuCommand, this, button);
+    BindMaintenanceCommands();
 }
 
 void CCorvane2Dlg::BindFamilyCommands() {
@@ -178,15 +179,14 @@ void CCorvane2Dlg::SetV2UMenus(bool isV2U) {
 }
 
 void CCorvane2Dlg::ShowVoxState(bool on) {
+    m_VoxChecked = on ? 1 : 0;
     wxMenuItem* item = RecorderSubmenu(GetMenuBar(), kVoxSubmenuPosition);
     if (!item) return;
     item->Enable(true);
-    if (wxMenu* vox = item->GetSubMenu(); vox->GetMenuItemCount() >= 2) {
-        wxMenuItem* off = vox->FindItemByPosition(0);
-        wxMenuItem* onItem = vox->FindItemByPosition(1);
-        if (off->IsCheckable()) off->Check(!on);
-        if (onItem->IsCheckable()) onItem->Check(on);
-    }
+    // The entries by their commands: the submenu's order may change.
+    wxMenu* vox = item->GetSubMenu();
+    for (const auto& [command, checked] : {std::pair{ids::ID_VOX_OFF, !on}, std::pair{ids::ID_VOX_ON, on}})
+        if (wxMenuItem* entry = vox->FindItem(command); entry && entry->IsCheckable()) entry->Check(checked);
 }
 
 void CCorvane2Dlg::ShowLedMode(int mode) {

@@ -69,11 +69,3 @@ void CCorvane2Dlg::ShowIntegrationsEntry(int kind) {
 void CCorvane2Dlg::SetExtendedFirmware(bool on) {
     if (CCorvane2App* app = TheApp()) app->m_ExtendedFirmware = on;
 }
-
-void CCorvane2Dlg::ShowClockWarning() {
-    // Until the clock window is built, a message tells the user; its
-    // dismissal stands for the window's Cancel, after which the chain goes
-    // on as for a clock in range.
-    platform::ShowMessage(platform::LoadResString(37930), platform::LoadResString(ids::IDS_APP_NAME),
-                          platform::MB_ICONEXCLAMATION);
-}

@@ -17,6 +17,7 @@ RecorderSession::RecorderSession(LinkSession& link, RecorderSessionHost& host, D
                                  PreviewHost& previewHost)
     : m_Link(link),
       m_Host(host),
+      m_DownloadHost(downloadHost),
       m_Download(downloadHost, m_Pull, m_DownloadRunning),
       m_Preview(previewHost, m_Pull, m_PreviewRunning) {}
 
@@ -28,6 +29,10 @@ void RecorderSession::ResetSession() {
     m_RecorderIdentified = m_ChainComplete = false;
     m_DownloadRunning = m_Recording = m_TestMode = m_RecorderLocked = false;
     m_ClockCheckDue = m_VoxQueryPending = m_VoxSupported = false;
+    m_EraseRunning = m_ClockDialogRequested = m_VoxEnableRequested = false;
+    m_BadBlockMode = 0;
+    // Windows asked for by the old session are not opened any more.
+    ++m_Generation;
     m_FirmwareText.clear();
     m_MemoryText.clear();
     m_TotalEraseBlocks = 0;

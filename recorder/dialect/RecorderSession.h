@@ -5,11 +5,15 @@
 // commands and their replies, and the recorder's page transfers (download
 // and preview). It runs on the link session; the main window is its host.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "common/DateTime.h"
 #include "controls/RecordingEntry.h"
 #include "platform/Clock.h"
 #include "recorder/app/LinkSession.h"
+#include "recorder/dialect/FormatProgress.h"
 #include "recorder/transfer/DownloadEngine.h"
 #include "recorder/transfer/PreviewTransfer.h"
 
@@ -39,8 +43,32 @@ public:
     virtual void ShowLedMode(int mode) = 0;
     virtual void SetExtendedFirmware(bool on) = 0;
     virtual void LoadDeviceProfiles() = 0;
-    // The recorder's clock is more than a minute off (or unreadable).
-    virtual void ShowClockWarning() = 0;
+
+    // --- Clock, VOX, erase and format, test mode ---
+    // The session calls those that open or change a window once the reply
+    // handler has returned.
+    // The recorder's clock (invalid when unreadable) is more than a minute
+    // off; clockSetAllowed: the user may set it.
+    virtual void ShowClockWarning(const DateTime& recorderClock, bool clockSetAllowed) = 0;
+    // The clock dialog shows this reading of the recorder's clock.
+    virtual void ShowClockDialog(const DateTime& recorderClock) = 0;
+    virtual bool IsClockDialogShown() = 0;
+    // Runs the VOX dialog from these values; true on OK, with the values chosen.
+    virtual bool RunVoxDialog(int& level, int& durationSeconds) = 0;
+    virtual void ShowEraseNotice(const std::string& text) = 0;
+    virtual void CloseEraseNotice() = 0;
+    // A new progress window (an older one goes) naming the recorder.
+    virtual void ShowFormatProgress(const std::string& recorderId) = 0;
+    // Changes the progress window, if one is shown.
+    virtual void UpdateFormatProgress(const FormatProgressView& view) = 0;
+    virtual void CloseFormatProgress() = 0;
+    virtual void Beep() = 0;
+    virtual void ShowTestModeNotice() = 0;
+    // The warning before a low-level format; true on OK. Runs from the menu
+    // command, not from a reply.
+    virtual bool ConfirmLowLevelFormat() = 0;
+    // A conversion or an enhancement runs.
+    virtual bool IsConversionRunning() = 0;
 };
 
 // The recorder's kinds for the reply tables' type texts.
@@ -110,6 +138,36 @@ public:
     void OnBadBlockReply(int part);
     void OnTestModeReply(bool accepted);
 
+    // --- Clock, VOX, erase and format, bad blocks, test mode ---
+    // Menu 32777: reads the clock for the clock dialog.
+    void OnRecorderClock();
+    // Every valid clock reading reaches the clock dialog through here.
+    void OnDeviceTime(const DateTime& recorderClock);
+    // Sets the recorder's clock; false (with a message) for a moment it
+    // cannot be set to, or when the line could not be sent.
+    bool SetRecorderClock(const DateTime& when);
+    // Writes Options/IgnoreRTC and keeps the copy.
+    void SetIgnoreRTC(int value);
+    // Menus 32821 and 32822; the dialog's OK sends SendVoxOn.
+    void OnVoxOn();
+    void OnVoxOff();
+    void SendVoxOn(uint32_t durationSeconds, uint32_t level);
+    // Button 1002 and menu 32809; menu 32787; menu 32783.
+    void OnErase();
+    void OnLowLevelFormat();
+    void OnBadBlockReport();
+    // After a download: the report is logged, not shown.
+    void SendBadBlockQueryAfterDownload();
+    // Menu 32815.
+    void OnLeaveTestMode();
+    // Every row of the recording list is on disk in full.
+    bool AllRecordingsDownloaded() const;
+    bool EraseRunning() const { return m_EraseRunning; }
+    // 0 none, 1 asked by the user, 2 asked after a download.
+    int BadBlockMode() const { return m_BadBlockMode; }
+    bool ClockDialogRequested() const { return m_ClockDialogRequested; }
+    bool VoxEnableRequested() const { return m_VoxEnableRequested; }
+
     // --- Transfers ---
     DownloadEngine& Download() { return m_Download; }
     const DownloadEngine& Download() const { return m_Download; }
@@ -128,8 +186,8 @@ public:
     void SetPreviewRunning(bool on) { m_PreviewRunning = on; }
     // The link failed under a transfer (of a pull byte when rawByte).
     void OnLinkLost(bool rawByte);
-    // Recording, downloading or a transfer running.
-    bool IsBusy() const { return m_Recording || m_DownloadRunning || m_PreviewRunning; }
+    // Recording, erasing or formatting, downloading or a transfer running.
+    bool IsBusy() const { return m_Recording || m_EraseRunning || m_DownloadRunning || m_PreviewRunning; }
     // A transfer is still sending its cancel bytes.
     bool CancelInProgress() const { return m_Pull.CancelTries() > 0; }
 
@@ -163,9 +221,17 @@ private:
     void OnListEnd();
     void SendVoxQuery();
     int32_t ReplyTimeout(int which) const;
+    // Runs fn once the current handler has returned, unless the session
+    // has been reset or destroyed meanwhile.
+    void Later(std::function<void()> fn);
+    // An erase or format refused (with a message) while something runs.
+    bool RefuseMaintenanceWhileBusy();
 
     LinkSession& m_Link;
     RecorderSessionHost& m_Host;
+    DownloadHost& m_DownloadHost;
+    std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
+    uint32_t m_Generation = 0;
 
     BlockPull m_Pull;
     bool m_DownloadRunning = false;
@@ -190,6 +256,12 @@ private:
     int m_RecorderFamily = 0;
     int16_t m_V2USubType = 0;
     Format m_RecorderFormat;
+
+    bool m_EraseRunning = false;
+    int m_BadBlockMode = 0;
+    bool m_ClockDialogRequested = false;
+    bool m_VoxEnableRequested = false;
+    FormatProgress m_FormatProgress;
 };
 
 }  // namespace recorder

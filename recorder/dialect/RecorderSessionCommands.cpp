@@ -1,6 +1,5 @@
 // Recorder session: record on and off, the LED mode, and the replies of
-// the recorder's own dialogs (PIN and password, timer mode, memory check
-// and format, test mode).
+// the recorder's own dialogs (PIN and password, timer mode).
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "recorder/dialect/RecorderCommandTable.h"
@@ -70,9 +69,5 @@ void RecorderSession::OnPasswordReply(bool /*accepted*/) {}
 void RecorderSession::OnTimerModeOn() {}
 void RecorderSession::OnTimerModeOff() {}
 void RecorderSession::OnTimerProgramReply(int /*step*/) {}
-void RecorderSession::OnCheckReply() {}
-void RecorderSession::OnFormatReply() {}
-void RecorderSession::OnBadBlockReply(int /*part*/) {}
-void RecorderSession::OnTestModeReply(bool /*accepted*/) {}
 
 }  // namespace recorder

@@ -1,20 +1,19 @@
 // Recorder session: the identification chain. Each reply handler sends the
 // next query: PONG, (speed change), VER, LST, TYP, FLASH, FREE, TIME, then
 // HOLD polling or the VOX query.
-#include <cctype>
 #include <cinttypes>
-#include <ctime>
 
 #include "common/DateTime.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "language/ids.h"
 #include "links/PortCode.h"
 #include "platform/Format.h"
-#include "platform/LocalTime.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recorder/app/LinkTimeouts.h"
 #include "recorder/app/MainWindowTimers.h"
+#include "recorder/dialect/RecorderClock.h"
 #include "recorder/dialect/RecorderIdentity.h"
 #include "recorder/dialect/RecorderSession.h"
 #include "recorder/transfer/ReceiveMode.h"
@@ -72,13 +71,14 @@ void RecorderSession::OnPong() {
     const std::string field3 = GetField(reply, 3);
     if (!field3.empty() && FieldNumber(reply, 3) == 0) {
         m_Link.LogStringId(37902);
-        platform::ShowMessage(platform::LoadResString(130), platform::LoadResString(37903),
-                              platform::MB_ICONEXCLAMATION);
+        Later([] {
+            platform::ShowMessage(platform::LoadResString(130), platform::LoadResString(37903),
+                                  platform::MB_ICONEXCLAMATION);
+        });
     }
     if (FieldNumber(reply, 2) > 0) {
         m_Link.LogStringId(37905);
-        platform::ShowMessage(platform::LoadResString(37905), platform::LoadResString(ids::IDS_APP_NAME),
-                              platform::MB_ICONINFORMATION);
+        Later([this] { m_Host.ShowTestModeNotice(); });
         m_TestMode = true;
     } else {
         m_TestMode = false;
@@ -97,6 +97,14 @@ void RecorderSession::BeginSession() {
     m_Recording = false;
     m_RecorderLocked = false;
     m_ChainComplete = false;
+    // A new session: the windows of an erase or format that never ended go.
+    if (m_EraseRunning) {
+        m_EraseRunning = false;
+        Later([this] {
+            m_Host.CloseEraseNotice();
+            m_Host.CloseFormatProgress();
+        });
+    }
     // Over the Bluetooth bridge a block may come twice: every block is checked.
     if (m_Link.Settings().port == PortBluetooth) m_Download.SetAlwaysCheck(true);
     m_Link.UpdateControls();
@@ -188,30 +196,36 @@ void RecorderSession::OnTimeReply() {
     const std::string& line = m_Link.CurrentReply();
     const std::string date = GetField(line, 3);
     const std::string time = GetField(line, 4);
-    DateTime day, clock;
-    const bool clockRead = ParseDateYMD(date, day) && ParseTimeHMS(time, clock);
+    const std::optional<DateTime> recorderClock = ParseRecorderClock(date, time);
+    if (!recorderClock)
+        m_Link.LogText(" " +
+                       platform::StrPrintf(
+                           platform::LoadFormatString(ids::IDS_CLOCK_REPLY_UNREADABLE, "%s%s", "%s %s").c_str(),
+                           date.c_str(), time.c_str()) +
+                       "\r\n");
+    bool warned = false;
     if (m_ClockCheckDue && m_Link.Settings().ignoreRtc == 0) {
         m_ClockCheckDue = false;
         // Both clocks are local calendar times: compare them as such.
-        const std::tm now = platform::LocalTimeNow();
-        const int64_t computer =
-            DateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec).ToSeconds();
-        const int64_t device =
-            clockRead ? DateTime(day.Year(), day.Month(), day.Day(), clock.Hour(), clock.Minute(), clock.Second())
-                            .ToSeconds()
-                      : -1;
-        if (!clockRead || IsClockOff(device, computer)) {
+        if (!recorderClock || IsClockOff(recorderClock->ToSeconds(), ComputerClockNow().ToSeconds())) {
             m_Link.LogStringId(37930);
-            m_Host.ShowClockWarning();
+            const DateTime shown = recorderClock ? *recorderClock : DateTime::Invalid();
+            const bool setAllowed = m_Link.IsActionAllowed(RightsTimeSync);
+            Later([this, shown, setAllowed] { m_Host.ShowClockWarning(shown, setAllowed); });
+            warned = true;
         }
     }
+    if (!warned && recorderClock) OnDeviceTime(*recorderClock);
     m_ChainComplete = true;
     m_Link.ClearPendingCommand();
-    if (m_Link.Families().Traits(m_Link.DeviceKind()).holdsAfterIdentification && !m_Download.Interrupted().set) {
-        m_Link.SendCommand("$V2,HOLD,ON\r\n", false);
-        platform::GetClock().SetTimer(this, TimerHoldPoll, static_cast<uint32_t>(ReplyTimeout(TimeoutHoldPoll)));
-    } else if (m_VoxQueryPending) {
-        SendVoxQuery();
+    // After a warning the chain goes on from the clock's next reading.
+    if (!warned) {
+        if (m_Link.Families().Traits(m_Link.DeviceKind()).holdsAfterIdentification && !m_Download.Interrupted().set) {
+            m_Link.SendCommand("$V2,HOLD,ON\r\n", false);
+            platform::GetClock().SetTimer(this, TimerHoldPoll, static_cast<uint32_t>(ReplyTimeout(TimeoutHoldPoll)));
+        } else if (m_VoxQueryPending) {
+            SendVoxQuery();
+        }
     }
     m_Link.UpdateControls();
 }
@@ -220,26 +234,6 @@ void RecorderSession::SendVoxQuery() {
     m_VoxSupported = false;
     m_Link.SendCommand("$V2,VOX\r\n", false);
     platform::GetClock().SetTimer(this, TimerVox, static_cast<uint32_t>(ReplyTimeout(TimeoutVox)));
-}
-
-void RecorderSession::OnVoxReply() {
-    platform::GetClock().KillTimer(this, TimerVox);
-    m_VoxSupported = true;
-    m_VoxQueryPending = false;
-    std::string state = GetField(m_Link.CurrentReply(), 3);
-    for (char& c : state) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    m_Host.ShowVoxState(state == "ON");
-    m_Link.UpdateControls();
-    m_Download.CheckInterruptedDownload();
-}
-
-void RecorderSession::OnVoxRefused() {
-    platform::GetClock().KillTimer(this, TimerVox);
-    m_VoxSupported = false;
-    m_VoxQueryPending = false;
-    m_Link.LogStringId(38022);
-    m_Download.CheckInterruptedDownload();
-    m_Link.ResumePolling();
 }
 
 void RecorderSession::OnHoldReply(bool acknowledged) {

@@ -32,8 +32,4 @@ void DestroyPendingDialog(T*& dlg) {
 
 class CTimerModeOptionsDlg : public CPendingDialog {};
 class CPINEntryDlg : public CPendingDialog {};
-class CEraseDlg : public CPendingDialog {};
-class CLowLevelFormatDlg : public CPendingDialog {};
-class CSyncDeviceTime : public CPendingDialog {};
 class CSetTimerDlg : public CPendingDialog {};
-class CRtcSyncError : public CPendingDialog {};

@@ -42,4 +42,17 @@ TEST_F(OpenDocumentTest, ExistingFileGoesToTheOpenerAndItsFailureIsReported) {
     EXPECT_EQ(platform::OpenDocument(doc), OpenDocumentResult::Failed);
 }
 
+TEST_F(OpenDocumentTest, OnlyWebAndMailLinksAreOpened) {
+    for (const char* url : {"https://www.example.com/a?b=c", "http://example.com", "HTTPS://EXAMPLE.COM/x",
+                            "mailto:support@example.com"})
+        EXPECT_TRUE(platform::OpenLink(url)) << url;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "-e sh", "https://",
+                            "http://a b", "https://a\nb", "ftp://example.com", "smb://host/share", ""})
+        EXPECT_FALSE(platform::OpenLink(url)) << url;
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.com/a?b=c", "http://example.com",
+                                                "HTTPS://EXAMPLE.COM/x", "mailto:support@example.com"}));
+    openerWorks = false;
+    EXPECT_FALSE(platform::OpenLink("https://example.com"));
+}
+
 }  // namespace

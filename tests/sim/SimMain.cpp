@@ -29,6 +29,18 @@ void Usage() {
         "  --locked PIN           start locked with this PIN\n"
         "  --accept-any-pin       take any four-digit PIN response\n"
         "  --clock-offset S       recorder clock minus local time, seconds\n"
+        "  --time-reply LINE      answer every TIME line with LINE\n"
+        "  --no-vox               refuse the VOX lines\n"
+        "  --vox-reply LINE       answer every VOX line with LINE\n"
+        "  --test-mode            the PONG reports the factory test mode\n"
+        "  --refuse-test-exit     refuse to leave test mode\n"
+        "  --bad-blocks LIST      blocks marked bad, comma-separated (default 17,933; \"\" for none)\n"
+        "  --bad-block-count TEXT the count the bad-block report sends\n"
+        "  --format-passes N      low-level format passes (0: the short progress form)\n"
+        "  --format-blocks N      blocks of the low-level format (default 3000)\n"
+        "  --maintenance-line-ms MS  time between erase and format lines (default 250)\n"
+        "  --silent-erase         leave the erase line unanswered\n"
+        "  --silent-format        leave the low-level format line unanswered\n"
         "  --pacing               send at baud/10 bytes per second\n"
         "  --crlf                 end replies with CR LF\n"
         "  --split-crlf           end replies with CR LF, each LF sent with the next reply\n"
@@ -53,6 +65,22 @@ bool ParseCount(const char* text, uint32_t& out) {
     const unsigned long v = std::strtoul(text, &end, 10);
     if (!text[0] || *end || text[0] == '-' || v > 0xFFFFFFFFul) return false;
     out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// "17,933"; "" for none.
+bool ParseCountList(const std::string& text, std::vector<uint32_t>& out) {
+    out.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        uint32_t v = 0;
+        if (!ParseCount(item.c_str(), v)) return false;
+        out.push_back(v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
     return true;
 }
 
@@ -109,6 +137,8 @@ std::atomic<bool> g_stop{false};
 
 int main(int argc, char** argv) {
     sim::RecorderSimConfig config;
+    // By hand, an erase and a format take long enough to watch.
+    config.maintenanceLineMs = 250;
     sim::DownloadFaults faults;
     uint32_t recordings = 3, pages = 64, comeBackMs = 3000, events = 40, gsmDelay = 0;
     std::string gsm = "ready";
@@ -140,6 +170,22 @@ int main(int argc, char** argv) {
             config.startLocked = true;
         } else if (a == "--accept-any-pin") config.acceptAnyPin = true;
         else if (a == "--clock-offset") config.clockOffsetSeconds = std::strtoll(value(), nullptr, 10);
+        else if (a == "--time-reply") config.timeReplyOverride = value();
+        else if (a == "--no-vox") config.voxAnswer = sim::VoxAnswer::Nak;
+        else if (a == "--vox-reply") config.voxReplyOverride = value();
+        else if (a == "--test-mode") config.testMode = 1;
+        else if (a == "--refuse-test-exit") config.refuseTestModeExit = true;
+        else if (a == "--bad-blocks") {
+            if (!ParseCountList(value(), config.badBlocks)) {
+                std::cerr << "not a list of counts after " << a << "\n";
+                std::exit(2);
+            }
+        } else if (a == "--bad-block-count") config.badBlockCountText = value();
+        else if (a == "--format-passes") config.formatPasses = count();
+        else if (a == "--format-blocks") config.formatBlocks = count();
+        else if (a == "--maintenance-line-ms") config.maintenanceLineMs = count();
+        else if (a == "--silent-erase") config.eraseSilent = true;
+        else if (a == "--silent-format") config.formatSilent = true;
         else if (a == "--pacing") config.pacing = true;
         else if (a == "--crlf") config.crLf = true;
         else if (a == "--split-crlf") config.crLf = config.lineFeedWithNextReply = true;

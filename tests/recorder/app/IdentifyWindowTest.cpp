@@ -34,6 +34,7 @@
 #include "platform/UiQueue.h"
 #include "platform/WxResources.h"
 #include "recorder/dialogs/ConfigurationDlg.h"
+#include "recorder/dialogs/RtcSyncErrorDlg.h"
 #include "recorder/transfer/DownloadFiles.h"
 #include "recorder/app/LinkSpeedSearch.h"
 #include "recorder/app/MainWindowTimers.h"
@@ -41,6 +42,7 @@
 #include "controls/TimeLineView.h"
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/recorder/RecorderSim.h"
+#include "tests/recorder/app/RecorderWindowFixture.h"
 #include "tests/support/WxTestApp.h"
 
 namespace {
@@ -49,14 +51,6 @@ namespace fs = std::filesystem;
 using platform::ScriptedPrompt;
 using testsupport::Clock;
 using testsupport::Prompt;
-
-void Pump() { testsupport::PumpEvents(1); }
-
-uint64_t RealMs() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 sim::SimRecording Recording(uint16_t number, uint32_t rate, int bits, int channels, uint32_t pages) {
     sim::SimRecording r;
@@ -93,114 +87,8 @@ sim::RecorderSimConfig FourRecordings() {
     return c;
 }
 
-class IdentifyWindowTest : public ::testing::Test {
+class IdentifyWindowTest : public testsupport::RecorderWindowFixture {
 protected:
-    void SetUp() override {
-        root = testsupport::FreshUserFolders();
-        CCorvane2Dlg::ResetShutdownCountForTests();
-        recorder::ProcessLinkSpeedSearch().Reset();
-        // No serial devices of this machine take part: COM 1 is the simulator.
-        platform::SetPortDiscovery({[] { return std::vector<platform::FoundPort>{}; }, {}});
-        fs::create_directories(root + "/dl");
-        fs::create_directories(root + "/wav");
-    }
-    void TearDown() override {
-        if (wnd) {
-            wnd->Close(true);
-            testsupport::PumpEvents();
-            wnd = nullptr;
-        }
-        if (runner) runner->Stop();
-        runner.reset();
-        recorderSim.reset();
-        platform::SetPortDiscovery({});
-        testsupport::PumpEvents();
-    }
-
-    void Serve(sim::RecorderSimConfig config) {
-        recorderSim = std::make_unique<sim::RecorderSim>(std::move(config), CORVANE_GUARD_TOKEN_TEXT, RealMs);
-        runner = std::make_unique<sim::PtyDeviceRunner>(*recorderSim);
-        ASSERT_TRUE(runner->Start());
-        runner->SetPathListener([](const std::string& path) { platform::MapComPort(1, path); });
-    }
-    void WriteSettings(const std::string& text) {
-        std::ofstream(platform::ProfilePath()) << text;
-        platform::SetProfilePath(platform::ProfilePath());
-    }
-    std::string Configured(const std::string& extra = "") const {
-        return "[Options]\nPort=1\nDownloadFolder=" + root + "/dl\nDecryptFolder=" + root + "/wav\nProfileIni=\n" +
-               extra;
-    }
-    void StartWindow() {
-        ASSERT_TRUE(platform::MapComPort(1, runner->DevicePath()));
-        wnd = new CCorvane2Dlg;
-        ASSERT_TRUE(wnd->Run(nullptr));
-        testsupport::PumpEvents();
-    }
-    // A configured program against a simulator with this configuration.
-    void StartConfigured(sim::RecorderSimConfig config, const std::string& extra = "") {
-        Serve(std::move(config));
-        WriteSettings(Configured(extra));
-        StartWindow();
-    }
-
-    // Serves the reader's notifications until pred holds (real time).
-    bool PumpUntil(const std::function<bool()>& pred, int ms = 3000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (pred()) return true;
-            platform::WaitForUiWork(5);
-        }
-        Pump();
-        return pred();
-    }
-    // Lets the device answer what is outstanding, then moves the virtual
-    // clock on in small steps, until pred holds.
-    bool Drive(const std::function<bool()>& pred, uint64_t virtualLimitMs = 30000) {
-        const uint64_t end = Clock().NowMs() + virtualLimitMs;
-        const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (Clock().NowMs() < end && std::chrono::steady_clock::now() < realEnd) {
-            if (pred()) return true;
-            PumpUntil([&] { return pred() || !Clock().IsTimerSet(&wnd->Link(), TimerReply); }, 1000);
-            PumpUntil([&] { return pred() || recorderSim->PendingOutput() == 0; }, 200);
-            PumpUntil([] { return false; }, 3);
-            if (pred()) return true;
-            Clock().Advance(20, Pump);
-        }
-        return pred();
-    }
-    bool ChainEnded() const { return wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending(); }
-    // Opens the link (4 s after start) and walks the identification chain.
-    void OpenAndIdentify() {
-        Clock().Advance(4000, Pump);
-        ASSERT_TRUE(wnd->IsLinkOpen());
-        ASSERT_TRUE(Drive([&] { return ChainEnded(); }));
-    }
-
-    std::string Log() const {
-        wxString text = wnd->CommsLog()->Edit()->GetValue();
-        text.Replace("\n", "\r\n");
-        return text.utf8_string();
-    }
-    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
-    size_t CountLogged(const std::string& text) const {
-        const std::string log = Log();
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
-        return n;
-    }
-    std::vector<std::string> HostCommands() const {
-        std::vector<std::string> out;
-        for (const std::string& line : recorderSim->HostLines())
-            if (line != "$V2,PING") out.push_back(line);
-        return out;
-    }
-    int CountHost(const std::string& line) const {
-        const auto lines = recorderSim->HostLines();
-        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-    }
-    CRecordingListCtrl* List() const { return wnd->RecordingList(); }
     std::vector<std::string> Row(int row) const {
         std::vector<std::string> texts;
         for (int col = 0; col < 8; ++col) texts.push_back(List()->GetItemText(row, col).utf8_string());
@@ -210,19 +98,7 @@ protected:
         auto* summary = dynamic_cast<wxListCtrl*>(wnd->FindWindow(ids::IDC_SELECTION_SUMMARY));
         return summary && summary->GetItemCount() > 0 ? summary->GetItemText(0, col).utf8_string() : std::string();
     }
-    int CountAsked(ScriptedPrompt::Asked::Kind kind, const std::string& text = "") const {
-        int n = 0;
-        for (const auto& a : Prompt().History()) n += a.kind == kind && (text.empty() || a.text == text);
-        return n;
-    }
-    bool MenuEnabled(int command) const { return wnd->GetMenuBar()->IsEnabled(ids::MenuId(command)); }
-
     void SaveScreenshot(const std::string& name) { EXPECT_TRUE(testsupport::SaveScreenshot(wnd, name)); }
-
-    std::string root;
-    std::unique_ptr<sim::RecorderSim> recorderSim;
-    std::unique_ptr<sim::PtyDeviceRunner> runner;
-    CCorvane2Dlg* wnd = nullptr;
 };
 
 const std::vector<std::string> kChain = {"$V2,VER",  "$V2,LST",  "$V2,TYP", "$V2,FLASH",
@@ -599,18 +475,18 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     config.clockOffsetSeconds = offset;
     StartConfigured(config);
     Clock().Advance(4000, Pump);
-    ASSERT_TRUE(Drive([&] { return wnd->Link().PendingCommand() == "$V2,TIME\r\n"; }));
-    // The TIME line goes early in a second of the wall clock, so that the
-    // recorder's answer and its check fall in the same second.
-    while (std::chrono::system_clock::now().time_since_epoch() % std::chrono::seconds(1) >
-           std::chrono::milliseconds(100))
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AlignClockQuestionToWallSecond();
     ASSERT_TRUE(Drive([&] { return wnd->Recorder().ChainComplete(); }));
-    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message, platform::LoadResString(37930)), warned ? 1 : 0);
+    testsupport::PumpEvents();
+    EXPECT_EQ(wnd->ClockWarning() != nullptr && wnd->ClockWarning()->IsShown(), warned);
     EXPECT_EQ(Logged(" " + platform::LoadResString(37930) + "\r\n"), warned);
-    // The warning's dismissal lets the chain go on to the VOX query.
-    ASSERT_TRUE(Drive([&] { return ChainEnded(); }));
+    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message), 0);
+    // Left alone, the warning closes itself and the clock is read again;
+    // the chain goes on to the VOX query from there.
+    ASSERT_TRUE(Drive([&] { return ChainEnded(); }, 40000, 200));
+    EXPECT_EQ(CountHost("$V2,TIME"), warned ? 2 : 1);
     EXPECT_EQ(CountHost("$V2,VOX"), 1);
+    if (warned) EXPECT_FALSE(wnd->ClockWarning()->IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(IdentifyOffsets, IdentifyClockTest, ::testing::Values(0, 60, -60, 61, -61, 3600));

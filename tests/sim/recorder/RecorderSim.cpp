@@ -53,7 +53,7 @@ int64_t LocalSecondsNow() {
 struct OutSegment {
     std::string bytes;
     size_t taken = 0;
-    uint64_t startMs = 0;
+    uint64_t startMs = 0;  // nothing of it goes out before
     double bytesPerMs = 0;  // 0: all at once
     bool hangUp = false;    // the link drops once the bytes before it are out
 };
@@ -88,6 +88,8 @@ struct RecorderSim::Impl {
     bool recording = false;
     int ledMode = 0;
     int resetCount = 0;
+    int eraseCount = 0;
+    int formatCount = 0;
 
     DownloadFaults faults;
     bool corruptOnceDone = false;
@@ -123,24 +125,25 @@ struct RecorderSim::Impl {
         return std::max(Now(), s.startMs + static_cast<uint64_t>(std::ceil(s.bytes.size() / s.bytesPerMs)));
     }
 
-    void Enqueue(std::string bytes) {
+    void Enqueue(std::string bytes, uint64_t delayMs = 0) {
         OutSegment seg;
-        seg.startMs = QueueEndMs();
+        seg.startMs = QueueEndMs() + delayMs;
         seg.bytesPerMs = config.pacing ? baud / 10.0 / 1000.0 : 0.0;
         seg.bytes = std::move(bytes);
         out.push_back(std::move(seg));
     }
 
-    void Reply(const std::string& line) {
+    // delayMs: the line leaves that long after what is queued before it.
+    void Reply(const std::string& line, uint64_t delayMs = 0) {
         Log(TranscriptEntry::Kind::DeviceLine, line);
         if (!config.crLf) {
-            Enqueue(line + "\r");
+            Enqueue(line + "\r", delayMs);
         } else if (!config.lineFeedWithNextReply) {
-            Enqueue(line + "\r\n");
+            Enqueue(line + "\r\n", delayMs);
         } else {
             // The line feed goes out with the next reply, so that the host
             // reads every carriage return apart from its line feed.
-            Enqueue(std::string(heldLineFeed ? "\n" : "") + line + "\r");
+            Enqueue(std::string(heldLineFeed ? "\n" : "") + line + "\r", delayMs);
             heldLineFeed = true;
         }
     }
@@ -221,6 +224,10 @@ struct RecorderSim::Impl {
             if (f[1] == guardToken) Reset();
             return;
         }
+        if (f.size() == 4 && f[2] == "TST") {
+            if (f[1] == guardToken) OnTestMode(f[3]);
+            return;
+        }
         const std::string& cmd = f[1];
         if (locked) {
             if (cmd == "PING")
@@ -245,6 +252,9 @@ struct RecorderSim::Impl {
         else if (cmd == "PIN") Reply("$V2,NAK,PIN");
         else if (cmd == "PWD") OnPwd(f);
         else if (cmd == "DNL") OnDownloadRequest(f);
+        else if (cmd == "FMT") OnErase();
+        else if (cmd == "CHK") OnFormat();
+        else if (cmd == "BAD") OnBadBlocks();
         else if (cmd == "SMP") OnPreviewRequest(f);
     }
 
@@ -373,7 +383,7 @@ struct RecorderSim::Impl {
         char buf[48];
         std::snprintf(buf, sizeof buf, "$V2,ACK,TIME,%04d%02d%02d,%02d%02d%02d", y, mo, da, static_cast<int>(secs / 3600),
                       static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-        Reply(buf);
+        Reply(config.timeReplyOverride.empty() ? std::string(buf) : config.timeReplyOverride);
     }
 
     void OnVox(const std::vector<std::string>& f) {
@@ -398,8 +408,66 @@ struct RecorderSim::Impl {
             Reply("$V2,NAK,VOX");
             return;
         }
+        if (!config.voxReplyOverride.empty()) {
+            Reply(config.voxReplyOverride);
+            return;
+        }
         Reply(std::string("$V2,ACK,VOX,") + (config.voxOn ? "ON" : "OFF") + "," + Str(config.voxSeconds) + "," +
               Str(config.voxLevel));
+    }
+
+    // ---- memory maintenance and test mode ----
+
+    std::string BadBlockCount() const {
+        return config.badBlockCountText.empty() ? Str(config.badBlocks.size()) : config.badBlockCountText;
+    }
+
+    void OnErase() {
+        if (config.eraseSilent) return;
+        ++eraseCount;
+        const uint64_t pause = config.maintenanceLineMs;
+        Reply("$V2,ACK,FMT,START");
+        for (uint32_t block : config.badBlocks) Reply("$V2,MSG,FMT,BAD," + Str(block), pause);
+        Reply("$V2,MSG,FMT,END," + Str(config.badBlocks.size()), pause);
+        config.recordings.clear();
+        fixtures.clear();
+    }
+
+    void OnFormat() {
+        if (config.formatSilent) return;
+        ++formatCount;
+        const uint64_t pause = config.maintenanceLineMs;
+        const uint64_t steps = std::max<uint32_t>(config.formatSteps, 1);
+        const uint64_t blocks = config.formatBlocks;
+        Reply("$V2,ACK,CHK,START");
+        if (config.formatPasses == 0) {
+            for (uint64_t k = 0; k <= steps; ++k) Reply("$V2,MSG,CHK,POS," + Str(blocks - blocks * k / steps), pause);
+        } else {
+            for (uint64_t pass = 1; pass <= config.formatPasses; ++pass)
+                for (uint64_t k = 0; k <= steps; ++k)
+                    Reply("$V2,MSG,CHK,POS," + Str(pass) + "," + Str(config.formatPasses) + "," +
+                              Str(blocks * k / steps) + "," + Str(blocks),
+                          pause);
+        }
+        Reply("$V2,MSG,CHK,END," + Str(config.badBlocks.size()), pause);
+        config.recordings.clear();
+        fixtures.clear();
+    }
+
+    void OnBadBlocks() {
+        Reply("$V2,ACK,BAD");
+        for (uint32_t block : config.badBlocks) Reply("$V2,MSG,BAD," + Str(block));
+        Reply("$V2,MSG,BAD,END," + BadBlockCount());
+    }
+
+    void OnTestMode(const std::string& step) {
+        if (step != "0" && step != "OFF") return;
+        if (config.refuseTestModeExit) {
+            Reply("$V2,NAK,TST," + step);
+            return;
+        }
+        if (step == "OFF") config.testMode = 0;
+        Reply("$V2,ACK,TST," + step);
     }
 
     void OnHold(const std::vector<std::string>& f) {
@@ -635,11 +703,9 @@ struct RecorderSim::Impl {
                 out.clear();
                 break;
             }
+            if (t < s.startMs) break;
             size_t ready = s.bytes.size();
-            if (s.bytesPerMs > 0) {
-                if (t < s.startMs) break;
-                ready = std::min(ready, static_cast<size_t>((t - s.startMs) * s.bytesPerMs));
-            }
+            if (s.bytesPerMs > 0) ready = std::min(ready, static_cast<size_t>((t - s.startMs) * s.bytesPerMs));
             const size_t n = std::min(ready - std::min(ready, s.taken), max - result.size());
             result.append(s.bytes, s.taken, n);
             s.taken += n;
@@ -747,6 +813,16 @@ void RecorderSim::SetLocked(bool locked) {
     if (locked) m->NewChallenge();
 }
 
+void RecorderSim::SetClockOffset(int64_t seconds) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->config.clockOffsetSeconds = seconds;
+}
+
+void RecorderSim::SetVoxAnswer(VoxAnswer answer) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->config.voxAnswer = answer;
+}
+
 bool RecorderSim::IsLocked() const {
     std::lock_guard<std::mutex> lock(m->mutex);
     return m->locked;
@@ -765,6 +841,16 @@ int RecorderSim::LedMode() const {
 bool RecorderSim::TransferActive() const {
     std::lock_guard<std::mutex> lock(m->mutex);
     return m->transfer.kind != TransferKind::None;
+}
+
+int RecorderSim::EraseCount() const {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->eraseCount;
+}
+
+int RecorderSim::FormatCount() const {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->formatCount;
 }
 
 int RecorderSim::ResetCount() const {

@@ -84,6 +84,38 @@ struct RecorderSimConfig {
     bool voxOn = false;
     uint32_t voxSeconds = 60;
     uint32_t voxLevel = 10;
+    // When set, the line that answers every VOX line (a reply with fields
+    // missing, say); the VOX settings still change.
+    std::string voxReplyOverride;
+    // When set, the line that answers every TIME line (an impossible date,
+    // say); a TIME line that sets the clock still sets it.
+    std::string timeReplyOverride;
+
+    // Erase ("$V2,FMT"): START, a BAD line per bad block found, END with the
+    // count; the recordings are gone. Low-level format ("$V2,CHK"): START,
+    // progress lines, END with the count of bad blocks; the recordings are
+    // gone. Silent: the line goes unanswered.
+    bool eraseSilent = false;
+    bool formatSilent = false;
+    // The blocks the recorder has marked bad (the bad-block report, and
+    // those an erase or format finds).
+    std::vector<uint32_t> badBlocks{17, 933};
+    // The count field of "$V2,MSG,BAD,END"; empty: the number of bad blocks.
+    std::string badBlockCountText;
+    // Format progress: with passes 0 the short form ("POS,<blocks left>",
+    // counting down from formatBlocks), else the long form
+    // ("POS,<pass>,<passes>,<done>,<blocks>") for each pass; formatSteps
+    // lines a pass.
+    uint32_t formatPasses = 0;
+    uint32_t formatSteps = 4;
+    uint32_t formatBlocks = 3000;
+    // The time between two lines of an erase or format (on the simulator's
+    // time source); 0 sends them together.
+    uint32_t maintenanceLineMs = 0;
+
+    // Test mode ("$V2,<token>,TST,0" then "TST,OFF"): acknowledged, and the
+    // next PONG says normal mode; or refused with "$V2,NAK,TST,".
+    bool refuseTestModeExit = false;
     // "$V2,HOLD,ON" is acknowledged by Q1 and Q2 types, refused by others.
 
     // PIN lock: a locked recorder answers PING with
@@ -169,10 +201,16 @@ public:
     // The recorder sends this line unasked (e.g. "$V2,MSG,BUSY", "$V2,TIMER").
     void SendUnsolicited(const std::string& line);
     void SetLocked(bool locked);
+    // The recorder's clock from now on: the host's local time plus seconds.
+    void SetClockOffset(int64_t seconds);
+    void SetVoxAnswer(VoxAnswer answer);
     bool IsLocked() const;
     bool IsRecording() const;
     int LedMode() const;
     bool TransferActive() const;
+    // Erases and formats started ("$V2,FMT" and "$V2,CHK" answered).
+    int EraseCount() const;
+    int FormatCount() const;
     // Resets counted by "$V2,<token>,RST" with the right token.
     int ResetCount() const;
 

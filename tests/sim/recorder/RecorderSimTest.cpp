@@ -205,6 +205,88 @@ TEST(RecorderSimClock, SetTimeMovesTheRecorderClock) {
     EXPECT_EQ(Say(r, "$V2,TIME,20301302,030405"), std::vector<std::string>{"$V2,NAK,TIME"});
 }
 
+using Lines_ = std::vector<std::string>;
+
+TEST(RecorderSimMaintenance, EraseFormatAndBadBlockReport) {
+    RecorderSimConfig c = TwoRecordings();
+    c.badBlocks = {17, 933, 4000};
+    RecorderSim r(c, kToken);
+    EXPECT_EQ(Say(r, "$V2,BAD"), (Lines_{"$V2,ACK,BAD", "$V2,MSG,BAD,17", "$V2,MSG,BAD,933", "$V2,MSG,BAD,4000",
+                                         "$V2,MSG,BAD,END,3"}));
+    EXPECT_EQ(Say(r, "$V2,FMT"), (Lines_{"$V2,ACK,FMT,START", "$V2,MSG,FMT,BAD,17", "$V2,MSG,FMT,BAD,933",
+                                         "$V2,MSG,FMT,BAD,4000", "$V2,MSG,FMT,END,3"}));
+    EXPECT_EQ(r.EraseCount(), 1);
+    EXPECT_EQ(Say(r, "$V2,LST"), (Lines_{"$V2,ACK,LST,V3-01234,0", "$V2,MSG,LST,END"}));
+
+    // The short progress form counts the blocks left down.
+    RecorderSimConfig s;
+    s.badBlocks.clear();
+    s.formatBlocks = 3000;
+    s.formatSteps = 3;
+    RecorderSim shortForm(s, kToken);
+    EXPECT_EQ(Say(shortForm, "$V2,CHK"), (Lines_{"$V2,ACK,CHK,START", "$V2,MSG,CHK,POS,3000", "$V2,MSG,CHK,POS,2000",
+                                                 "$V2,MSG,CHK,POS,1000", "$V2,MSG,CHK,POS,0", "$V2,MSG,CHK,END,0"}));
+    EXPECT_EQ(Say(shortForm, "$V2,BAD"), (Lines_{"$V2,ACK,BAD", "$V2,MSG,BAD,END,0"}));
+
+    // The long form: pass, passes, blocks done, blocks of the pass.
+    s.formatPasses = 2;
+    s.formatSteps = 1;
+    s.formatBlocks = 8;
+    RecorderSim longForm(s, kToken);
+    EXPECT_EQ(Say(longForm, "$V2,CHK"),
+              (Lines_{"$V2,ACK,CHK,START", "$V2,MSG,CHK,POS,1,2,0,8", "$V2,MSG,CHK,POS,1,2,8,8",
+                      "$V2,MSG,CHK,POS,2,2,0,8", "$V2,MSG,CHK,POS,2,2,8,8", "$V2,MSG,CHK,END,0"}));
+    EXPECT_EQ(longForm.FormatCount(), 1);
+}
+
+TEST(RecorderSimMaintenance, LinesOfAnEraseTakeTheirTime) {
+    TestClock clock;
+    RecorderSimConfig c;
+    c.badBlocks = {5};
+    c.maintenanceLineMs = 100;
+    RecorderSim r(c, kToken, clock.Fn());
+    r.Feed("$V2,FMT\r");
+    EXPECT_EQ(r.TakeOutput(), "$V2,ACK,FMT,START\r");
+    clock.now += 99;
+    EXPECT_EQ(r.TakeOutput(), "");
+    clock.now += 1;
+    EXPECT_EQ(r.TakeOutput(), "$V2,MSG,FMT,BAD,5\r");
+    clock.now += 100;
+    EXPECT_EQ(r.TakeOutput(), "$V2,MSG,FMT,END,1\r");
+}
+
+TEST(RecorderSimMaintenance, FaultsAndOverrides) {
+    RecorderSimConfig c;
+    c.eraseSilent = c.formatSilent = true;
+    c.badBlockCountText = "65536";
+    c.voxReplyOverride = "$V2,ACK,VOX";
+    c.timeReplyOverride = "$V2,ACK,TIME,20241341,250000";
+    RecorderSim r(c, kToken);
+    EXPECT_TRUE(Say(r, "$V2,FMT").empty());
+    EXPECT_TRUE(Say(r, "$V2,CHK").empty());
+    EXPECT_EQ(r.EraseCount() + r.FormatCount(), 0);
+    EXPECT_EQ(Say(r, "$V2,BAD").back(), "$V2,MSG,BAD,END,65536");
+    EXPECT_EQ(Say(r, "$V2,VOX,ON,300,50"), Lines_{"$V2,ACK,VOX"});
+    EXPECT_TRUE(r.Config().voxOn);
+    EXPECT_EQ(Say(r, "$V2,TIME"), Lines_{"$V2,ACK,TIME,20241341,250000"});
+}
+
+TEST(RecorderSimTestMode, GuardedLinesLeaveTestMode) {
+    RecorderSimConfig c;
+    c.testMode = 1;
+    RecorderSim r(c, kToken);
+    EXPECT_EQ(Say(r, "$V2,PING"), Lines_{"$V2,PONG,1,1,V3+"});
+    EXPECT_TRUE(Say(r, "$V2,WRONG1,TST,0").empty());
+    EXPECT_EQ(Say(r, std::string("$V2,") + kToken + ",TST,0"), Lines_{"$V2,ACK,TST,0"});
+    EXPECT_EQ(Say(r, std::string("$V2,") + kToken + ",TST,OFF"), Lines_{"$V2,ACK,TST,OFF"});
+    EXPECT_EQ(Say(r, "$V2,PING"), Lines_{"$V2,PONG,0,1,V3+"});
+
+    c.refuseTestModeExit = true;
+    RecorderSim stuck(c, kToken);
+    EXPECT_EQ(Say(stuck, std::string("$V2,") + kToken + ",TST,0"), Lines_{"$V2,NAK,TST,0"});
+    EXPECT_EQ(Say(stuck, "$V2,PING"), Lines_{"$V2,PONG,1,1,V3+"});
+}
+
 TEST(RecorderSimSpeed, AcknowledgesAtTheOldSpeedThenSwitches) {
     TestClock clock;
     RecorderSimConfig c;
