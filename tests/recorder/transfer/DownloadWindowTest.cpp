@@ -416,6 +416,12 @@ TEST_F(DownloadWindowTest, PageCorruptedAlwaysIsTakenAtTheLimitWithItsBadPageLin
     EXPECT_NE(log.find(S(37894) + ".\r\n"), std::string::npos) << log;
     EXPECT_EQ(List()->GetRecording(0)->badPages, 1);
     ExpectCleanLog(2);
+    // The report is asked for once the download session has ended, after
+    // the last conversion.
+    EXPECT_TRUE(Drive([&] {
+        const auto l = sim->HostLines();
+        return std::count(l.begin(), l.end(), "$V2,BAD") > 0;
+    }, 5));
     const auto lines = sim->HostLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "$V2,BAD"), 1);
     // The conversion reports the damaged page and keeps every other one.
