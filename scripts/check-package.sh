@@ -53,7 +53,7 @@ for f in "${expected[@]}"; do
   grep -qxF "./$f" <<<"$listing" || fail "the package lacks $f"
 done
 depends="$(dpkg-deb -f "${debs[0]}" Depends)"
-for lib in libc6 libwxgtk3.2 libserialport0 libportaudio2; do
+for lib in libc6 libwxgtk3.2 libserialport0 libportaudio2 libsodium23; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 [[ $status -eq 0 ]] && echo "$(basename "${debs[0]}"): ${#expected[@]} files installed and packaged"
