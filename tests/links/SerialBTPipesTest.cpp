@@ -176,6 +176,9 @@ TEST_F(SerialBTPipesTest, AnUnknownSerialOrAnAbsentManagerFailsWithSix) {
     EXPECT_EQ(link.Open(&sink, "bt-1001", 115200), LinkErrorInvalidHandle);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(CurrentBTDevice());
+    // The tries asked the device for its serial; the manager lets it go
+    // when they hang up, in its own time.
+    ASSERT_TRUE(ServeUiUntil([&] { return !manager->IsHeld("BT-1001"); }, 3000));
     EXPECT_EQ(link.Open(&sink, "BT-1001", 115200), 0);
 }
 
