@@ -60,11 +60,14 @@ int AdvancedDescription(int category, int row) {
 }
 
 bool IsAcceptableAdvancedValue(int slot, const std::string& text) {
-    if (text.size() > kPX1MaxValue || !IsSafeCommandText(text, kDollarDialectSeparators)) return false;
-    if (slot == 0 && !text.empty()) {
+    if (text.size() > kPX1MaxValue) return false;
+    // The voltage goes out as tenths of a volt: a decimal comma is no separator there.
+    if (slot == 0) {
+        if (text.empty()) return true;
         const std::optional<std::string> deci = VoltsToDeciVolts(text);
         return deci && std::stod(*deci) <= kMaxVolts * 10;
     }
+    if (!IsSafeCommandText(text, kDollarDialectSeparators)) return false;
     if (slot == 4) return text.find_first_not_of("0123456789") == std::string::npos;
     return true;
 }

@@ -36,7 +36,8 @@ std::vector<std::string> AdvancedChoices(int slot);
 // for none.
 int AdvancedDescription(int category, int row);
 // Whether text may stand in a slot: nothing that could end a field or the
-// line, not too long; a voltage empty or from 0 to 25.5; a port digits.
+// line, not too long; a voltage empty or from 0 to 25.5 ('.' or ','); a
+// port digits.
 bool IsAcceptableAdvancedValue(int slot, const std::string& text);
 
 }  // namespace px1
