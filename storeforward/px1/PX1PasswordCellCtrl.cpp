@@ -9,10 +9,12 @@ public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override {
         wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        wxRect text = rect;
+        text.Inflate(-1);
         SetTextColoursAndFont(grid, attr, dc, isSelected);
         int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
         attr.GetAlignment(&hAlign, &vAlign);
-        grid.DrawTextRectangle(dc, CPX1PasswordCell::ShownText(grid.GetCellValue(row, col)), rect.Deflate(2, 0),
+        grid.DrawTextRectangle(dc, CPX1PasswordCell::ShownText(grid.GetCellValue(row, col)), text,
                                hAlign, vAlign);
     }
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override {
