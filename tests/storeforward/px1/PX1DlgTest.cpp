@@ -105,6 +105,7 @@ TEST_F(PX1DlgTest, ReadChangeWriteAndReadBackTheSame) {
     EXPECT_TRUE(rig.Check(ids::IDC_PX1_TGR_RECORD[0])->GetValue());
     EXPECT_EQ(rig.dlg->Session().AdvancedValues()[0], "11.8");
     EXPECT_EQ(rig.main.replyTimerRequests, 0);
+    EXPECT_TRUE(testsupport::SaveScreenshot(rig.dlg, "px1-window.png"));
 
     // The voltage slot goes back to "not set" through the advanced settings.
     Prompt().QueueDialog([&] {
@@ -323,6 +324,9 @@ TEST_F(PX1DlgTest, AdvancedSettingsCommitTheirCategoryAndMaskPasswords) {
         editor->DecRef();
         grid.DisableCellEditControl();
 
+        adv->Show();
+        EXPECT_TRUE(testsupport::SaveScreenshot(adv, "px1-advanced.png"));
+        adv->Hide();
         grid.SetCellValue(0, 1, "newuser");
         adv->ChooseCategory(px1::CategoryPpp);
         EXPECT_EQ(grid.GetNumberRows(), 3);
