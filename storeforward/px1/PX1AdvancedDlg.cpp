@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/valtext.h>
 
+#include "controls/GridCellPasswordCtrl.h"
 #include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/Prompt.h"
@@ -14,7 +15,6 @@
 #include "platform/WxResources.h"
 #include "storeforward/px1/PX1AdvancedCategories.h"
 #include "storeforward/px1/PX1DevicePin.h"
-#include "storeforward/px1/PX1PasswordCellCtrl.h"
 
 namespace {
 
@@ -96,8 +96,8 @@ void CPX1AdvancedDlg::ShowCategory(int category) {
         m_grid->SetCellBackgroundColour(r, kLabelColumn, kLabelBackground);
         switch (row.kind) {
             case px1::PX1CellKind::Password:
-                CPX1PasswordCell::Attach(*m_grid, r, kValueColumn);
-                CPX1PasswordCell::SetPassword(*m_grid, r, kValueColumn, value);
+                CGridCellPassword::Attach(*m_grid, r, kValueColumn);
+                CGridCellPassword::SetPassword(*m_grid, r, kValueColumn, value);
                 continue;
             case px1::PX1CellKind::Number: m_grid->SetCellEditor(r, kValueColumn, new DigitsEditor); break;
             case px1::PX1CellKind::Choice: {
@@ -122,7 +122,7 @@ void CPX1AdvancedDlg::Commit() {
     for (int r = 0; r < static_cast<int>(rows.size()) && r < m_grid->GetNumberRows(); ++r) {
         const px1::PX1AdvancedRow& row = rows[static_cast<size_t>(r)];
         const wxString text = row.kind == px1::PX1CellKind::Password
-                                  ? CPX1PasswordCell::GetPassword(*m_grid, r, kValueColumn)
+                                  ? CGridCellPassword::GetPassword(*m_grid, r, kValueColumn)
                                   : m_grid->GetCellValue(r, kValueColumn);
         m_values[static_cast<size_t>(row.slot)] = std::string(text.utf8_str());
     }

@@ -7,17 +7,16 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
 #include <chrono>
-#include <cmath>
 
 #include "common/ProgressDlg.h"
-#include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "controls/LinkSliderCtrl.h"
+#include "controls/SmartEditCtrl.h"
 #include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/LocalTime.h"
@@ -32,7 +31,8 @@ namespace {
 
 using px1::PX1Settings;
 
-constexpr int kVoltageSliderMax = 255;  // tenths of a volt
+constexpr int kMotionMin = 1, kMotionMax = 255, kPageSteps = 10;
+constexpr double kVoltsMax = 25.5;
 
 DateTime FromWxDate(const wxDateTime& d) {
     if (!d.IsValid()) return DateTime(2000, 1, 1);
@@ -59,13 +59,6 @@ DateTime TodayUtc() {
 DateTime LocalNow() {
     const std::tm t = platform::LocalTimeNow();
     return DateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-}
-
-// The whole number of tenths a voltage text stands for; -1 when it is none.
-int VoltageTenths(const std::string& text) {
-    const std::optional<std::string> deci = px1::VoltsToDeciVolts(text);
-    if (!deci || deci->empty() || deci->size() > 3) return -1;
-    return std::atoi(deci->c_str());
 }
 
 }  // namespace
@@ -101,10 +94,6 @@ wxBEGIN_EVENT_TABLE(CPX1Dlg, wxFrame)
     EVT_SPIN(ids::IDC_PX1_TIMER_SPIN[2], CPX1Dlg::OnDurationSpin)
     EVT_SPIN(ids::IDC_PX1_TIMER_SPIN[3], CPX1Dlg::OnDurationSpin)
     EVT_SPIN(ids::IDC_PX1_TIMER_SPIN[4], CPX1Dlg::OnDurationSpin)
-    EVT_SLIDER(ids::IDC_PX1_MOTION_SLIDER, CPX1Dlg::OnMotionSlider)
-    EVT_SLIDER(ids::IDC_PX1_VOLTAGE_SLIDER, CPX1Dlg::OnVoltageSlider)
-    EVT_TEXT(ids::IDC_PX1_MOTION, CPX1Dlg::OnMotionText)
-    EVT_TEXT(ids::IDC_PX1_VOLTAGE, CPX1Dlg::OnVoltageText)
     EVT_MENU(ids::ID_PX1_LOAD, CPX1Dlg::OnLoadSettingsFile)
     EVT_MENU(ids::ID_PX1_SAVE, CPX1Dlg::OnSaveSettingsFile)
     EVT_MENU(ids::ID_PX1_ADVANCED, CPX1Dlg::OnAdvancedSettings)
@@ -155,10 +144,8 @@ void CPX1Dlg::FindControls() {
     m_motion = Group(ids::IDC_PX1_MOV_UPLOAD, ids::IDC_PX1_MOV_RECORD, ids::IDC_PX1_MOV_NOTIFY);
     for (int t = 0; t < 2; ++t)
         m_triggers[t] = Group(ids::IDC_PX1_TGR_UPLOAD[t], ids::IDC_PX1_TGR_RECORD[t], ids::IDC_PX1_TGR_NOTIFY[t]);
-    m_motionEdit = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_MOTION), wxTextCtrl);
-    m_voltageEdit = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_VOLTAGE), wxTextCtrl);
-    m_motionSlider = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_MOTION_SLIDER), wxSlider);
-    m_voltageSlider = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_VOLTAGE_SLIDER), wxSlider);
+    m_motionEdit = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_MOTION), CSmartEdit);
+    m_voltageEdit = wxDynamicCast(m_panel->FindWindow(ids::IDC_PX1_VOLTAGE), CSmartEdit);
 }
 
 void CPX1Dlg::OnInitDialog() {
@@ -171,8 +158,14 @@ void CPX1Dlg::OnInitDialog() {
             for (const px1::PX1Interval& r : repeats) row.repeat->Append(platform::ResString(r.labelId));
         }
     }
-    if (m_motionSlider) m_motionSlider->SetRange(1, 255);
-    if (m_voltageSlider) m_voltageSlider->SetRange(0, kVoltageSliderMax);
+    if (m_motionEdit) {
+        m_motionEdit->SetSlideLink(m_panel, ids::IDC_PX1_MOTION_SLIDER);
+        m_motionEdit->SetIntRange(kMotionMin, kMotionMax, kPageSteps);
+    }
+    if (m_voltageEdit) {
+        m_voltageEdit->SetSlideLink(m_panel, ids::IDC_PX1_VOLTAGE_SLIDER);
+        m_voltageEdit->SetRealRange(0.0, kVoltsMax, kPageSteps, "%2.1f");
+    }
     PushSettings(m_session.Settings());
     OnModeChanged(GetMode());
 }
@@ -254,12 +247,9 @@ void CPX1Dlg::PushSettings(const PX1Settings& s) {
     }
     push(m_motion, s.motion);
     for (size_t t = 0; t < 2; ++t) push(m_triggers[t], s.triggers[t]);
-    if (m_motionEdit) m_motionEdit->ChangeValue(wxString::FromUTF8(s.motionValue));
-    if (m_voltageEdit) m_voltageEdit->ChangeValue(wxString::FromUTF8(s.voltageValue));
-    int level = 0;
-    if (m_motionSlider && ParseInt(level, s.motionValue) && level >= 1 && level <= 255) m_motionSlider->SetValue(level);
-    if (const int tenths = VoltageTenths(s.voltageValue); m_voltageSlider && tenths >= 0 && tenths <= kVoltageSliderMax)
-        m_voltageSlider->SetValue(tenths);
+    // Through the edits' rules, which move their sliders.
+    if (m_motionEdit) m_motionEdit->SetValue(wxString::FromUTF8(s.motionValue));
+    if (m_voltageEdit) m_voltageEdit->SetValue(wxString::FromUTF8(s.voltageValue));
     UpdateControls(false);
 }
 
@@ -345,28 +335,6 @@ void CPX1Dlg::OnModeBoxClicked(wxCommandEvent&) { UpdateControls(true); }
 void CPX1Dlg::OnDurationSpin(wxSpinEvent& event) {
     for (int r = 0; r < px1::kPX1TimerRows; ++r)
         if (ids::IDC_PX1_TIMER_SPIN[r] == event.GetId()) ShowDurationLabel(r, event.GetPosition());
-}
-
-void CPX1Dlg::OnMotionSlider(wxCommandEvent&) {
-    if (m_motionEdit && m_motionSlider) m_motionEdit->ChangeValue(wxString::Format("%d", m_motionSlider->GetValue()));
-}
-
-void CPX1Dlg::OnVoltageSlider(wxCommandEvent&) {
-    if (m_voltageEdit && m_voltageSlider)
-        m_voltageEdit->ChangeValue(wxString::FromUTF8(platform::StrPrintf("%2.1f", m_voltageSlider->GetValue() / 10.0)));
-}
-
-void CPX1Dlg::OnMotionText(wxCommandEvent&) {
-    int level = 0;
-    if (m_motionEdit && m_motionSlider && ParseInt(level, Utf8(m_motionEdit->GetValue())) && level >= 1 &&
-        level <= 255)
-        m_motionSlider->SetValue(level);
-}
-
-void CPX1Dlg::OnVoltageText(wxCommandEvent&) {
-    if (!m_voltageEdit || !m_voltageSlider) return;
-    if (const int tenths = VoltageTenths(Utf8(m_voltageEdit->GetValue())); tenths >= 0 && tenths <= kVoltageSliderMax)
-        m_voltageSlider->SetValue(tenths);
 }
 
 void CPX1Dlg::OnLoadSettingsFile(wxCommandEvent&) { m_session.LoadSettingsFile(); }

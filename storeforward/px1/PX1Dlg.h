@@ -18,12 +18,12 @@
 class CAdjustTimeDlg;
 class CProgressDlg;
 class CPX1AdvancedDlg;
+class CSmartEdit;
 class wxCheckBox;
 class wxChoice;
 class wxCloseEvent;
 class wxDatePickerCtrl;
 class wxPanel;
-class wxSlider;
 class wxSpinButton;
 class wxSpinEvent;
 class wxTextCtrl;
@@ -112,10 +112,6 @@ private:
     void OnCloseBox(wxCloseEvent& event);
     void OnModeBoxClicked(wxCommandEvent& event);
     void OnDurationSpin(wxSpinEvent& event);
-    void OnMotionSlider(wxCommandEvent& event);
-    void OnVoltageSlider(wxCommandEvent& event);
-    void OnMotionText(wxCommandEvent& event);
-    void OnVoltageText(wxCommandEvent& event);
     void OnLoadSettingsFile(wxCommandEvent& event);
     void OnSaveSettingsFile(wxCommandEvent& event);
     void OnAdvancedSettings(wxCommandEvent& event);
@@ -132,10 +128,9 @@ private:
     TimerRowControls m_rows[px1::kPX1TimerRows];
     GroupControls m_motion;
     GroupControls m_triggers[2];
-    wxTextCtrl* m_motionEdit = nullptr;
-    wxTextCtrl* m_voltageEdit = nullptr;
-    wxSlider* m_motionSlider = nullptr;
-    wxSlider* m_voltageSlider = nullptr;
+    // Each moves its slider and follows it.
+    CSmartEdit* m_motionEdit = nullptr;
+    CSmartEdit* m_voltageEdit = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
