@@ -4,6 +4,7 @@
 #include <wx/radiobut.h>
 #include <wx/timectrl.h>
 
+#include "common/WxDateTime.h"
 #include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -29,9 +30,7 @@ CAdjustTimeDlg::CAdjustTimeDlg(wxWindow* parent, const DateTime& initial) : m_in
     m_date = wxDynamicCast(FindWindow(ids::IDC_ADJUST_DATE), wxDatePickerCtrl);
     m_time = wxDynamicCast(FindWindow(ids::IDC_ADJUST_TIME), wxTimePickerCtrl);
     if (initial.IsValid()) {
-        if (m_date)
-            m_date->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(initial.Day()),
-                                        static_cast<wxDateTime::Month>(initial.Month() - 1), initial.Year()));
+        if (m_date) m_date->SetValue(WxFromDate(initial, initial));
         if (m_time) m_time->SetTime(initial.Hour(), initial.Minute(), initial.Second());
     }
     ShowChoice();
@@ -53,11 +52,10 @@ void CAdjustTimeDlg::OnChoice(wxCommandEvent& event) {
 void CAdjustTimeDlg::OnOK(wxCommandEvent&) { Accept(); }
 
 bool CAdjustTimeDlg::Accept() {
-    const wxDateTime date = m_date ? m_date->GetValue() : wxDateTime();
+    const DateTime date = DateFromWx(m_date ? m_date->GetValue() : wxDateTime(), DateTime::Invalid());
     int h = -1, m = -1, s = -1;
     if (!m_time || !m_time->GetTime(&h, &m, &s)) h = m = s = -1;
-    m_result = date.IsValid() ? DateTime(date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay(), h, m, s)
-                              : DateTime::Invalid();
+    m_result = date.IsValid() ? DateTime(date.Year(), date.Month(), date.Day(), h, m, s) : DateTime::Invalid();
     // A part that holds no valid value would go into the clock line.
     if (m_choice != ChoiceComputerClock && !m_result.IsValid()) {
         platform::ShowMessage(platform::LoadResString(ids::IDS_ADJUST_INVALID),

@@ -11,10 +11,9 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-#include <chrono>
-
 #include "common/ProgressDlg.h"
 #include "common/UserRights.h"
+#include "common/WxDateTime.h"
 #include "controls/LinkSliderCtrl.h"
 #include "controls/SmartEditCtrl.h"
 #include "language/ids.h"
@@ -34,26 +33,15 @@ using px1::PX1Settings;
 constexpr int kMotionMin = 1, kMotionMax = 255, kPageSteps = 10;
 constexpr double kVoltsMax = 25.5;
 
-DateTime FromWxDate(const wxDateTime& d) {
-    if (!d.IsValid()) return DateTime(2000, 1, 1);
-    return DateTime(d.GetYear(), static_cast<int>(d.GetMonth()) + 1, d.GetDay());
-}
-
-wxDateTime ToWxDate(const DateTime& d) {
-    if (!d.IsValid()) return wxDateTime(1, wxDateTime::Jan, 2000);
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d.Day()), static_cast<wxDateTime::Month>(d.Month() - 1),
-                      d.Year());
-}
+// What a row's date picker stands for when it holds no date.
+const DateTime kNoDate(2000, 1, 1);
 
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 // The date of the system clock in UTC, as the defaults button gives it.
 DateTime TodayUtc() {
-    using namespace std::chrono;
-    const int64_t days = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() / 86400;
-    int y = 0, m = 0, d = 0;
-    DateTime::CivilFromDays(days, y, m, d);
-    return DateTime(y, m, d);
+    const DateTime now = DateTime::FromSeconds(platform::UtcSecondsNow());
+    return DateTime(now.Year(), now.Month(), now.Day());
 }
 
 DateTime LocalNow() {
@@ -210,7 +198,7 @@ void CPX1Dlg::PullSettings(PX1Settings& s) {
         const TimerRowControls& row = m_rows[r];
         px1::PX1TimerRow& t = s.timers[static_cast<size_t>(r)];
         pull(row.group, t.group);
-        if (row.date) t.date = FromWxDate(row.date->GetValue());
+        if (row.date) t.date = DateFromWx(row.date->GetValue(), kNoDate);
         if (row.time) {
             int h = 0, m = 0, sec = 0;
             row.time->GetTime(&h, &m, &sec);
@@ -239,7 +227,7 @@ void CPX1Dlg::PushSettings(const PX1Settings& s) {
         const TimerRowControls& row = m_rows[r];
         const px1::PX1TimerRow& t = s.timers[static_cast<size_t>(r)];
         push(row.group, t.group);
-        if (row.date) row.date->SetValue(ToWxDate(t.date));
+        if (row.date) row.date->SetValue(WxFromDate(t.date, kNoDate));
         if (row.time) row.time->SetTime(t.time.Hour(), t.time.Minute(), t.time.Second());
         if (row.spin) row.spin->SetValue(t.intervalIndex);
         ShowDurationLabel(r, t.intervalIndex);

@@ -5,89 +5,43 @@
 // come back, the PIN is reset, and the communications log holds no
 // password and no PIN. Offline work
 // closes the link until the window is left.
-#include <gtest/gtest.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-
-#include "common/CommsLogDlg.h"
-#include "platform/ComPortMap.h"
-#include "platform/ProfileFile.h"
-#include "platform/UiQueue.h"
-#include "recorder/app/Corvane2Dlg.h"
-#include "recorder/app/LinkSpeedSearch.h"
-#include "recorder/app/MainWindowTimers.h"
 #include "storeforward/px1/PX1AdvancedCategories.h"
 #include "storeforward/px1/PX1AdvancedDlg.h"
 #include "storeforward/px1/PX1Windows.h"
-#include "tests/sim/PtyDeviceRunner.h"
+#include "tests/recorder/app/RecorderWindowFixture.h"
 #include "tests/sim/px1/PX1Sim.h"
-#include "tests/support/WxTestApp.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::Clock;
 
-void Pump() { testsupport::PumpEvents(1); }
-
-class PX1MainWindowTest : public ::testing::Test {
+class PX1MainWindowTest : public testsupport::RecorderWindowFixture {
 protected:
-    void SetUp() override {
-        root = testsupport::FreshUserFolders();
-        CCorvane2Dlg::ResetShutdownCountForTests();
-        recorder::ProcessLinkSpeedSearch().Reset();
-        platform::SetPortDiscovery({[] { return std::vector<platform::FoundPort>{}; }, {}});
-        fs::create_directories(root + "/dl");
-        fs::create_directories(root + "/wav");
-        testsupport::Prompt().ClearHistory();
-    }
     void TearDown() override {
-        if (wnd) {
-            wnd->Close(true);
-            testsupport::PumpEvents();
-            wnd = nullptr;
-        }
-        if (runner) runner->Stop();
-        runner.reset();
+        RecorderWindowFixture::TearDown();
         unit.reset();
-        platform::SetPortDiscovery({});
-        testsupport::PumpEvents();
     }
-
     void Start() {
         unit = std::make_unique<sim::PX1Sim>(sim::PX1SimConfig{});
         runner = std::make_unique<sim::PtyDeviceRunner>(*unit);
         ASSERT_TRUE(runner->Start());
-        std::ofstream(platform::ProfilePath())
-            << "[Options]\nPort=8001\nDownloadFolder=" + root + "/dl\nDecryptFolder=" + root + "/wav\nProfileIni=\n";
-        platform::SetProfilePath(platform::ProfilePath());
-        ASSERT_TRUE(platform::MapComPort(1, runner->DevicePath()));
-        wnd = new CCorvane2Dlg;
-        ASSERT_TRUE(wnd->Run(nullptr));
-        testsupport::PumpEvents();
+        WriteSettings("[Options]\nPort=8001\nDownloadFolder=" + root + "/dl\nDecryptFolder=" + root +
+                      "/wav\nProfileIni=\n");
+        StartWindow();
     }
-
-    // Serves the link in real time while anything moves; once it is quiet,
-    // the virtual clock goes on in small steps.
-    bool Drive(const std::function<bool()>& pred, int realSeconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
-        auto quietSince = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < end) {
-            Pump();
-            if (pred()) return true;
-            if (platform::WaitForUiWork(5)) {
-                quietSince = std::chrono::steady_clock::now();
-                continue;
-            }
-            if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30)) Clock().Advance(20, Pump);
-        }
-        return pred();
+    // Serves the window until pred holds; the virtual clock goes on while
+    // the unit hears nothing new.
+    bool Drive(const std::function<bool()>& pred) {
+        return testsupport::DriveUntil(pred, [this] {
+            const size_t heard = unit->HostLines().size();
+            const bool moved = heard != m_heard;
+            m_heard = heard;
+            return moved;
+        });
     }
-
     CPX1Dlg* Dialog() const {
         return dynamic_cast<storeforward::PX1Windows&>(*wnd->Link().Families().ByName("px1")).Dialog();
     }
@@ -99,12 +53,11 @@ protected:
         const auto lines = unit->HostLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-    std::string Log() const { return wnd->CommsLog()->Edit()->GetValue().utf8_string(); }
 
-    std::string root;
     std::unique_ptr<sim::PX1Sim> unit;
-    std::unique_ptr<sim::PtyDeviceRunner> runner;
-    CCorvane2Dlg* wnd = nullptr;
+
+private:
+    size_t m_heard = 0;
 };
 
 TEST_F(PX1MainWindowTest, TheUnitIsFoundReadAndItsPasswordsStayOutOfTheLog) {
