@@ -318,5 +318,86 @@ constexpr int IDS_MORE_BAD_BLOCKS_THAN_MEMORY = 39603;
 constexpr int IDS_MAINTENANCE_REFUSED_BUSY = 39604;
 constexpr int IDS_FORMAT_LINE_UNREADABLE = 39605;
 constexpr int IDS_CLOCK_OUT_OF_RANGE = 39606;
+// PX1 unit: its window, the advanced settings, the adjust-time dialog
+constexpr int IDD_PX1 = 277;
+constexpr int IDR_PX1MENU = 277;
+constexpr int IDD_PX1_ADVANCED = 274;
+constexpr int IDD_ADJUST_TIME = 275;
+constexpr int IDC_PX1_GEN_UPLOAD = 1063;
+constexpr int IDC_PX1_GEN_RECORD = 1064;
+constexpr int IDC_PX1_GEN_NOTIFY = 1065;
+constexpr int IDC_PX1_GEN_GROUP = 1499;
+// Timer rows 0-4 by control kind.
+constexpr int IDC_PX1_TIMER_UPLOAD[5] = {1616, 1617, 1618, 1619, 1620};
+constexpr int IDC_PX1_TIMER_RECORD[5] = {1621, 1622, 1623, 1624, 1625};
+constexpr int IDC_PX1_TIMER_NOTIFY[5] = {1626, 1627, 1628, 1629, 1630};
+constexpr int IDC_PX1_TIMER_DATE[5] = {1003, 1011, 1019, 1027, 1642};
+constexpr int IDC_PX1_TIMER_TIME[5] = {1004, 1012, 1020, 1028, 1643};
+constexpr int IDC_PX1_TIMER_LABEL[5] = {1005, 1013, 1021, 1029, 1644};
+constexpr int IDC_PX1_TIMER_SPIN[5] = {1006, 1014, 1022, 1030, 1645};
+constexpr int IDC_PX1_TIMER_REPEAT[5] = {1007, 1015, 1023, 1031, 1646};
+constexpr int IDC_PX1_MOV_UPLOAD = 1631;
+constexpr int IDC_PX1_MOV_RECORD = 1632;
+constexpr int IDC_PX1_MOV_NOTIFY = 1633;
+constexpr int IDC_PX1_MOV_GROUP = 1341;
+constexpr int IDC_PX1_MOTION = 1489;
+constexpr int IDC_PX1_VOLTAGE = 1490;
+constexpr int IDC_PX1_MOTION_SLIDER = 1491;
+constexpr int IDC_PX1_VOLTAGE_SLIDER = 1492;
+constexpr int IDC_PX1_TGR_UPLOAD[2] = {1634, 1060};
+constexpr int IDC_PX1_TGR_RECORD[2] = {1635, 1061};
+constexpr int IDC_PX1_TGR_NOTIFY[2] = {1636, 1062};
+constexpr int IDC_PX1_WRITE = 1042;
+constexpr int IDC_PX1_DEFAULTS = 1043;
+constexpr int IDC_PX1_FORMAT = 1658;
+constexpr int ID_PX1_LOAD = MenuId(32842);
+constexpr int ID_PX1_SAVE = MenuId(32843);
+constexpr int ID_PX1_ADVANCED = MenuId(32844);
+constexpr int ID_PX1_CLOCK = MenuId(32845);
+constexpr int IDC_PX1ADV_PIN_RESET = 1637;
+constexpr int IDC_PX1ADV_CATEGORY = 1638;
+constexpr int IDC_PX1ADV_GRID = 1639;
+constexpr int IDC_PX1ADV_DESCRIPTION = 1640;
+constexpr int IDC_PX1ADV_SEND = 1641;
+constexpr int IDC_PX1ADV_WIZARD = 1642;
+constexpr int IDC_ADJUST_DATE_ONLY = 1551;
+constexpr int IDC_ADJUST_TIME_ONLY = 1552;
+constexpr int IDC_ADJUST_BOTH = 1553;
+constexpr int IDC_ADJUST_COMPUTER = 1554;
+constexpr int IDC_ADJUST_DATE = 1555;
+constexpr int IDC_ADJUST_TIME = 1556;
+constexpr int IDS_ADJUST_COMPUTER_CLOCK = 38084;
+constexpr int IDS_PX1_SAVE_TITLE = 38113;
+constexpr int IDS_PX1_LOAD_TITLE = 38114;
+constexpr int IDS_PX1_FILE_OPEN_FAILED = 38133;
+constexpr int IDS_PX1_FILE_ERROR = 38134;
+// The advanced settings: categories, grid headers, row labels, the NOT
+// choices and the row descriptions.
+constexpr int IDS_PX1ADV_CAT_VLT = 38086;
+constexpr int IDS_PX1ADV_CAT_FTP = 38088;
+constexpr int IDS_PX1ADV_CAT_PPP = 38089;
+constexpr int IDS_PX1ADV_CAT_SEGSIZE = 38110;
+constexpr int IDS_PX1ADV_CAT_NOT = 38131;
+constexpr int IDS_PX1ADV_HEADER_SETTING = 38090;
+constexpr int IDS_PX1ADV_HEADER_VALUE = 38091;
+constexpr int IDS_PX1ADV_VLT_LABEL = 38092;
+constexpr int IDS_PX1ADV_FTP_LABEL[5] = {38094, 38095, 38096, 38097, 38138};
+constexpr int IDS_PX1ADV_PPP_LABEL[3] = {38098, 38099, 38100};
+constexpr int IDS_PX1ADV_SEGSIZE_LABEL = 38111;
+constexpr int IDS_PX1ADV_NOT_LABEL[2] = {38119, 38120};
+constexpr int IDS_PX1ADV_NOT_CHOICE[2] = {38135, 38136};
+constexpr int IDS_PX1ADV_VLT_DESC = 38101;
+constexpr int IDS_PX1ADV_FTP_DESC[5] = {38103, 38104, 38105, 38106, 38139};
+constexpr int IDS_PX1ADV_PPP_DESC[3] = {38107, 38108, 38109};
+constexpr int IDS_PX1ADV_SEGSIZE_DESC = 38112;
+constexpr int IDS_PX1ADV_NOT_DESC[2] = {38125, 38126};
+// Texts of this program's own
+constexpr int IDS_PX1_BUSY = 39700;
+constexpr int IDS_PX1_VALUE_REFUSED = 39701;
+constexpr int IDS_PX1_TITLE = 39702;
+constexpr int IDS_PX1ADV_TITLE = 39703;
+constexpr int IDS_ADJUST_TITLE = 39704;
+constexpr int IDS_ADJUST_INVALID = 39705;
+// end of the PX1 block
 
 }  // namespace ids

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the program against a simulated device (a recorder, or a Q1/Q2
-# tracking unit with --type Q1 or Q2) on a pseudo-terminal, with
-# scratch settings in a temporary folder (COM1 mapped to the simulator,
-# Port=1, download and WAV folders inside it). Options are passed to the
+# Starts the program against a simulated device (a recorder, a Q1/Q2
+# tracking unit with --type Q1 or Q2, or a PX1 unit with --type px1) on a
+# pseudo-terminal, with scratch settings in a temporary folder (COM1 mapped
+# to the simulator, Port=1, or 8001 for the PX1 port; download and WAV
+# folders inside it). Options are passed to the
 # simulator (see: build/tests/sim/corvane2-recorder-sim --help). Everything
 # is removed again when the program ends. CORVANE_BUILD_DIR names another
 # build folder than build/.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "common/ProgressDlg.h"
+#include "common/WxDateTime.h"
 #include "integrations/qseries/QSeriesEventsDlg.h"
 #include "language/ids.h"
 #include "platform/Format.h"
@@ -29,16 +30,8 @@ using qseries::QSeriesForm;
 constexpr int kDurationLabels = 9;
 constexpr int kPeriodItems = 4;
 
-DateTime FromWxDate(const wxDateTime& d) {
-    if (!d.IsValid()) return DateTime(2000, 1, 1);
-    return DateTime(d.GetYear(), static_cast<int>(d.GetMonth()) + 1, d.GetDay());
-}
-
-wxDateTime ToWxDate(const DateTime& d) {
-    if (!d.IsValid()) return wxDateTime(1, wxDateTime::Jan, 2000);
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d.Day()), static_cast<wxDateTime::Month>(d.Month() - 1),
-                      d.Year());
-}
+// What a row's date picker stands for when it holds no date.
+const DateTime kNoDate(2000, 1, 1);
 
 std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
@@ -217,7 +210,7 @@ void CQSeriesDlg::PullForm(QSeriesForm& form) {
     for (int r = 0; r < m_rowCount; ++r) {
         const TimerRowControls& row = m_rows[r];
         qseries::TimerRow& t = form.timers[static_cast<size_t>(r)];
-        if (row.date) t.date = FromWxDate(row.date->GetValue());
+        if (row.date) t.date = DateFromWx(row.date->GetValue(), kNoDate);
         if (row.time) {
             int h = 0, m = 0, s = 0;
             row.time->GetTime(&h, &m, &s);
@@ -264,7 +257,7 @@ void CQSeriesDlg::PushForm(const QSeriesForm& form) {
     for (int r = 0; r < m_rowCount; ++r) {
         const TimerRowControls& row = m_rows[r];
         const qseries::TimerRow& t = form.timers[static_cast<size_t>(r)];
-        if (row.date) row.date->SetValue(ToWxDate(t.date));
+        if (row.date) row.date->SetValue(WxFromDate(t.date, kNoDate));
         if (row.time) row.time->SetTime(t.time.Hour(), t.time.Minute(), t.time.Second());
         if (row.spin) row.spin->SetValue(t.durationStep);
         ShowDurationLabel(r, t.durationStep);

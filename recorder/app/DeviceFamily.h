@@ -78,6 +78,9 @@ public:
     // Bytes of a second channel (the dual link's data channel).
     virtual void OnChannelData(int deviceKind, int channel, const char* data, size_t length);
     virtual bool IsBusy(int deviceKind) const;
+    // A line sent or received as the communications log may show it: the
+    // family's secrets masked, every other line as it stands.
+    virtual std::string MaskForLog(const std::string& line) const;
 
     // Adds the states of the family's own commands and controls.
     virtual void AddControlStates(const ControlInputs& in, ControlStates& out) const;

@@ -51,6 +51,11 @@ void FamilySet::AddControlStates(const ControlInputs& in, ControlStates& out) co
     for (const auto& f : m_families) f->AddControlStates(in, out);
 }
 
+std::string FamilySet::MaskForLog(std::string line) const {
+    for (const auto& f : m_families) line = f->MaskForLog(line);
+    return line;
+}
+
 bool FamilySet::FindRoute(std::string_view line, DeviceFamily*& family, const FamilyRoute*& route) const {
     for (const auto& f : m_families)
         for (const FamilyRoute& r : f->Routes())

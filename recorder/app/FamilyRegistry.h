@@ -69,6 +69,8 @@ public:
     KindTraits Traits(int kind) const;
     // The states of every family's commands and controls, added to out.
     void AddControlStates(const ControlInputs& in, ControlStates& out) const;
+    // The line with every family's secrets masked, for the log.
+    std::string MaskForLog(std::string line) const;
     // The first row of any family's table the line holds; false when none.
     bool FindRoute(std::string_view line, DeviceFamily*& family, const FamilyRoute*& route) const;
 

@@ -54,7 +54,7 @@ bool LinkSession::SendCommand(const std::string& line, bool armReplyTimer) {
         clock.KillTimer(this, TimerPing);
         m_PingArmed = false;
     }
-    if (auto logged = LoggedCommandText(line)) LogText("<< " + *logged);
+    if (auto logged = LoggedCommandText(line)) LogText("<< " + m_Families.MaskForLog(*logged));
 
     const std::string bytes = CommandBytes(line);
     const int written = m_Serial.WritePaced(bytes.data(), static_cast<unsigned>(bytes.size()));

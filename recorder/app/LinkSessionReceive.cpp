@@ -72,7 +72,7 @@ bool LinkSession::DispatchReply(const std::string& line) {
     KillReplyAndPingTimers();
 
     m_CurrentReply = line;
-    if (IsEchoedReply(line) && !m_ReplyEchoSuppressed) LogText(">> " + MaskSecrets(line) + "\r\n");
+    if (IsEchoedReply(line) && !m_ReplyEchoSuppressed) LogText(">> " + m_Families.MaskForLog(MaskSecrets(line)) + "\r\n");
 
     bool result = true;
     DeviceFamily* current = m_Families.ForKind(m_DeviceKind);

@@ -2,9 +2,9 @@
 
 #include "language/ids.h"
 #include "platform/StringTable.h"
-#include "platform/WxResources.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
+#include "storeforward/px1/PX1Dialect.h"
 
 namespace storeforward {
 
@@ -14,11 +14,14 @@ constexpr uint32_t kIdsNotConnected = 37762, kIdsPX1Connected = 38132, kIdsWorki
 constexpr const char* kPX1Talker = "$KSA,";
 }  // namespace
 
-PX1Windows::PX1Windows(recorder::FamilyContext& context) : m_Link(context.link) {
-    if (context.parent) m_Dlg = CreatePendingDialog<CPX1Dlg>(context.parent, platform::ResString(ids::IDS_APP_NAME));
+PX1Windows::PX1Windows(recorder::FamilyContext& context) : m_Link(context.link), m_Services(context.link) {
+    if (context.parent)
+        m_Dlg = new CPX1Dlg(m_Services, context.parent, [this] { m_Link.ScheduleReconnect(); });
 }
 
-PX1Windows::~PX1Windows() { DestroyPendingDialog(m_Dlg); }
+PX1Windows::~PX1Windows() {
+    if (m_Dlg) m_Dlg->Destroy();
+}
 
 bool PX1Windows::Serves(int deviceKind) const { return deviceKind == DevicePX1; }
 
@@ -38,8 +41,7 @@ int PX1Windows::OnLine(int, const std::string& line) {
         m_Link.ResumePolling();
         return 1;
     }
-    // The PX1 dialog parses its replies once it is built.
-    return 0;
+    return m_Dlg ? m_Dlg->ParseReply(line.substr(start)) : 0;
 }
 
 bool PX1Windows::Recognise(const std::string& line) {
@@ -49,14 +51,15 @@ bool PX1Windows::Recognise(const std::string& line) {
     m_Link.SetStatusText(platform::LoadResString(kIdsPX1Connected));
     m_Link.UpdateControls();
     if (m_Dlg) {
-        m_Dlg->SetMode(1);
+        m_Dlg->SetMode(px1::PX1Connected);
         m_Dlg->ReadDevice();
     }
     return true;
 }
 
-// The PX1 dialog's command queue is empty until it is built.
-bool PX1Windows::IsBusy(int) const { return false; }
+bool PX1Windows::IsBusy(int) const { return m_Dlg && m_Dlg->IsQueueBusy(); }
+
+std::string PX1Windows::MaskForLog(const std::string& line) const { return px1::PX1MaskSecrets(line); }
 
 void PX1Windows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     recorder::AddIntegrationsEntryState(in, DevicePX1, Traits(DevicePX1), out);
@@ -75,14 +78,14 @@ bool PX1Windows::OnMenuCommand(int command) {
     }
     if (command != kIntegrationsEntry) return false;
     if (m_Dlg) {
-        m_Dlg->SetMode(1);
+        m_Dlg->SetMode(px1::PX1Connected);
         m_Dlg->ReadDevice();
     }
     return true;
 }
 
 void PX1Windows::WorkOffline() {
-    if (m_Dlg) m_Dlg->SetMode(0);
+    if (m_Dlg) m_Dlg->SetMode(px1::PX1Offline);
     m_Link.ResetSession();
     m_Link.SetStatusText(platform::LoadResString(kIdsNotConnected));
     m_Link.LogStringId(kIdsWorkingOffline);
@@ -91,7 +94,7 @@ void PX1Windows::WorkOffline() {
 }
 
 void PX1Windows::CloseWindows() {
-    if (m_Dlg && m_Dlg->GetMode() == 1) m_Dlg->Close();
+    if (m_Dlg && m_Dlg->GetMode() == px1::PX1Connected) m_Dlg->Close();
 }
 
 }  // namespace storeforward

@@ -1,19 +1,11 @@
 #pragma once
 // The PX1 unit in the registry: its window (online on the PX1 port, or
-// offline), its Integrations entry and the offline command, and the lines
-// it takes: every line, before the reply tables.
+// offline), its Integrations entry and the offline command, the lines it
+// takes (every line, before the reply tables) and its passwords kept out of
+// the communications log.
+#include "integrations/LinkSessionServices.h"
 #include "recorder/app/FamilyRegistry.h"
-#include "recorder/dialogs/PendingDlg.h"
-
-class CPX1Dlg : public CPendingDialog {
-public:
-    int GetMode() const { return m_mode; }
-    void SetMode(int mode) { m_mode = mode; }
-    void ReadDevice() {}
-
-private:
-    int m_mode = 0;
-};
+#include "storeforward/px1/PX1Dlg.h"
 
 namespace storeforward {
 
@@ -25,12 +17,16 @@ public:
     std::string_view Name() const override { return "px1"; }
     bool Serves(int deviceKind) const override;
     recorder::KindTraits Traits(int deviceKind) const override;
+    // Every line while the unit is current, leading blanks removed, for its window.
     int OnLine(int deviceKind, const std::string& line) override;
     bool Recognise(const std::string& line) override;
+    // The window's queue holds lines: no ping.
     bool IsBusy(int deviceKind) const override;
+    std::string MaskForLog(const std::string& line) const override;
     void AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const override;
     const std::vector<int>& MenuCommands() const override;
     bool OnMenuCommand(int command) override;
+    // Only a connected window closes; offline work stays open.
     void CloseWindows() override;
 
     CPX1Dlg* Dialog() const { return m_Dlg; }
@@ -39,6 +35,7 @@ private:
     void WorkOffline();
 
     recorder::LinkSession& m_Link;
+    integrations::LinkSessionServices m_Services;
     CPX1Dlg* m_Dlg = nullptr;
 };
 

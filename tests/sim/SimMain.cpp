@@ -1,6 +1,6 @@
 // corvane2-recorder-sim: serves a simulated recorder (or, with --type Q1 or
-// Q2, a tracking unit) on a pseudo-terminal so that the program can be tried
-// without a device. Prints the device path on
+// Q2, a tracking unit; with --type px1 a PX1 unit) on a pseudo-terminal so
+// that the program can be tried without a device. Prints the device path on
 // its first line of output, then runs until interrupted.
 #include <atomic>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UiQueue.h"
 #include "tests/sim/PtyDeviceRunner.h"
+#include "tests/sim/px1/PX1Sim.h"
 #include "tests/sim/qseries/QSeriesSim.h"
 #include "tests/sim/recorder/RecorderSim.h"
 #include "tests/sim/SimSettings.h"
@@ -57,7 +58,9 @@ void Usage() {
         "With --type Q1 or Q2 a tracking unit answers instead:\n"
         "  --events N             events in the unit's log (default 40; beyond 1000 slots it wraps)\n"
         "  --gsm MODE             the GSM module: ready (default), silent, not-ready (three times)\n"
-        "  --gsm-delay MS         the GSM module answers MS late\n";
+        "  --gsm-delay MS         the GSM module answers MS late\n"
+        "With --type px1 a PX1 store-and-forward unit answers instead, on the PX1 port\n"
+        "(the settings get Port=8001).\n";
 }
 
 bool ParseCount(const char* text, uint32_t& out) {
@@ -218,6 +221,8 @@ int main(int argc, char** argv) {
     platform::InstallTerminationHandler([] { g_stop = true; });
 
     const bool trackingUnit = config.type == "Q1" || config.type == "Q2";
+    const bool px1Unit = config.type == "px1" || config.type == "PX1";
+    const int portCode = px1Unit ? 8001 : 1;
     if (gsm != "ready" && gsm != "silent" && gsm != "not-ready") {
         std::cerr << "--gsm takes ready, silent or not-ready\n";
         return 2;
@@ -225,7 +230,7 @@ int main(int argc, char** argv) {
     sim::RecorderSim recorder(config, CORVANE_GUARD_TOKEN_TEXT);
     recorder.SetFaults(faults);
     // The pages are made before the first request asks for them.
-    if (!trackingUnit)
+    if (!trackingUnit && !px1Unit)
         for (size_t i = 0; i < config.recordings.size(); ++i) recorder.Fixture(i);
     sim::QSeriesSimConfig unitConfig;
     unitConfig.q2 = config.type == "Q2";
@@ -236,18 +241,23 @@ int main(int argc, char** argv) {
     sim::QSeriesSim unit(unitConfig);
     unit.LogEvents(MakeEvents(events));
 
-    sim::PtyDeviceRunner runner(trackingUnit ? static_cast<sim::SimulatedDevice&>(unit) : recorder);
+    sim::PX1Sim px1Sim(sim::PX1SimConfig{});
+    sim::PtyDeviceRunner runner(trackingUnit ? static_cast<sim::SimulatedDevice&>(unit)
+                                : px1Unit    ? static_cast<sim::SimulatedDevice&>(px1Sim)
+                                             : recorder);
     if (!runner.Start()) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;
     }
     // The path is printed after the settings are written: a script that waits for it can start the program.
-    if (!settings.empty() && !sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder)) {
+    if (!settings.empty() && !sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder, portCode)) {
         std::cerr << "could not write " << settings << "\n";
         return 1;
     }
     std::cout << runner.DevicePath() << std::endl;
-    if (trackingUnit)
+    if (px1Unit)
+        std::cerr << "PX1 unit simulator on " << runner.DevicePath() << " (PX1 port 8001); interrupt to stop\n";
+    else if (trackingUnit)
         std::cerr << "tracking unit simulator (" << config.type << ", " << events << " events) on "
                   << runner.DevicePath() << "; interrupt to stop\n";
     else
@@ -265,7 +275,7 @@ int main(int argc, char** argv) {
         if (downForMs >= comeBackMs && runner.ComeBack()) {
             std::cerr << "link dropped and back on " << runner.DevicePath() << "\n";
             if (!settings.empty())
-                sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder);
+                sim::WriteSimulatorSettings(settings, runner.DevicePath(), downloadFolder, wavFolder, portCode);
         }
     }
     runner.Stop();

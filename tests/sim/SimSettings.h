@@ -6,8 +6,9 @@
 namespace sim {
 
 // Creates or updates the settings file at iniPath; empty folders are left
-// alone. False when the file could not be written.
+// alone. portCode is the link COM1 is used by (8001: the PX1 port). False
+// when the file could not be written.
 bool WriteSimulatorSettings(const std::string& iniPath, const std::string& devicePath,
-                            const std::string& downloadFolder, const std::string& wavFolder);
+                            const std::string& downloadFolder, const std::string& wavFolder, int portCode = 1);
 
 }  // namespace sim

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 #include "tests/sim/SimulatedDevice.h"
+#include "tests/support/LanguageStrings.h"
 
 namespace qseries_test {
 
@@ -91,14 +92,7 @@ private:
 // The language library's string tables of these dialogs, for texts in
 // messages and the log.
 inline void LoadQSeriesStrings() {
-    const char* dir = std::getenv("CORVANE_SOURCE_DIR");
-    const std::string root = dir ? dir : CORVANE_SOURCE_TREE;
-    for (const char* name : {"strings-integrations.xml", "strings-qseries.xml"}) {
-        std::ifstream in(root + "/language/english/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        platform::LoadStringTableXml(text.str());
-    }
+    testsupport::LoadSourceStringTables({"strings-integrations.xml", "strings-qseries.xml"});
 }
 
 }  // namespace qseries_test

@@ -24,6 +24,7 @@
 #include "language/ids.h"
 #include "tests/integrations/qseries/QSeriesSimLink.h"
 #include "tests/sim/qseries/QSeriesSim.h"
+#include "tests/support/WxControlActions.h"
 #include "tests/support/WxTestApp.h"
 
 namespace qseries_test {
@@ -98,38 +99,13 @@ public:
     bool Enabled(int id) const { return dlg->FindWindow(id)->IsEnabled(); }
 
     // As a click would do it.
-    void SetCheck(int id, bool on) {
-        wxCheckBox* box = Check(id);
-        box->SetValue(on);
-        wxCommandEvent click(wxEVT_CHECKBOX, id);
-        click.SetEventObject(box);
-        click.SetInt(on ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(click);
-    }
+    void SetCheck(int id, bool on) { testsupport::ClickCheckBox(dlg, id, on); }
     void Type(int id, const std::string& text) { Edit(id)->SetValue(wxString::FromUTF8(text)); }
-    void Press(int id) {
-        wxWindow* button = dlg->FindWindow(id);
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
-    void Menu(int id) {
-        wxCommandEvent command(wxEVT_MENU, id);
-        dlg->GetEventHandler()->ProcessEvent(command);
-    }
+    void Press(int id) { testsupport::PressButton(dlg, id); }
+    void Menu(int id) { testsupport::ChooseMenu(dlg, id); }
     bool MenuChecked(int id) const { return dlg->GetMenuBar()->IsChecked(id); }
-    void Spin(int row, int position) {
-        wxSpinButton* spin = Ctrl<wxSpinButton>(ids::IDC_Q_TIMER_SPIN[row]);
-        spin->SetValue(position);
-        wxSpinEvent event(wxEVT_SPIN, ids::IDC_Q_TIMER_SPIN[row]);
-        event.SetEventObject(spin);
-        event.SetPosition(position);
-        spin->GetEventHandler()->ProcessEvent(event);
-    }
-    void SetDate(int row, int y, int m, int d) {
-        Ctrl<wxDatePickerCtrl>(ids::IDC_Q_TIMER_DATE[row])
-            ->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d), static_cast<wxDateTime::Month>(m - 1), y));
-    }
+    void Spin(int row, int position) { testsupport::SpinTo(dlg, ids::IDC_Q_TIMER_SPIN[row], position); }
+    void SetDate(int row, int y, int m, int d) { testsupport::SetPickerDate(dlg, ids::IDC_Q_TIMER_DATE[row], y, m, d); }
     void SetTime(int row, int h, int m) { Ctrl<wxTimePickerCtrl>(ids::IDC_Q_TIMER_TIME[row])->SetTime(h, m, 0); }
     void SetPeriod(int row, int item) { Ctrl<wxChoice>(ids::IDC_Q_TIMER_PERIOD[row])->SetSelection(item); }
 

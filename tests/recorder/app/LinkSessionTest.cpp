@@ -58,8 +58,15 @@ public:
         return true;
     }
     bool IsBusy(int) const override { return busy; }
+    std::string MaskForLog(const std::string& line) const override {
+        std::string out = line;
+        if (const size_t at = secret.empty() ? std::string::npos : out.find(secret); at != std::string::npos)
+            out.replace(at, secret.size(), "****");
+        return out;
+    }
 
     std::vector<std::string> seen;
+    std::string secret;
     int takes = 0;
     std::string recognises;
     bool busy = false;
@@ -116,6 +123,19 @@ TEST_F(LinkSessionTest, AFamilyThatTakesEveryLineSeesItBeforeTheTables) {
     EXPECT_TRUE(clock.IsTimerSet(link.get(), TimerPing));
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(unit.seen, (std::vector<std::string>{"line $V2,PONG,0,1,V3+", "line $KSA,,X"}));
+}
+
+TEST_F(LinkSessionTest, EveryFamilyMasksItsSecretsInTheLogBothWays) {
+    Probe& a = Add("a", 1, {});
+    Probe& b = Add("b", 2, {});
+    a.secret = "alpha-pass";
+    b.secret = "beta-pass";
+    link->SetDeviceKind(1);
+    link->SendCommand("$KSC,,FTP,host,21,user,beta-pass,/\r\n", false);
+    link->DispatchReply("$KSA,P7,PPP,apn,user,alpha-pass");
+    EXPECT_EQ(host.log.find("pass"), std::string::npos) << host.log;
+    EXPECT_NE(host.log.find("<< $KSC,,FTP,host,21,user,****,/"), std::string::npos) << host.log;
+    EXPECT_NE(host.log.find(">> $KSA,P7,PPP,apn,user,****"), std::string::npos) << host.log;
 }
 
 TEST_F(LinkSessionTest, UnmatchedLinesGoToTheCurrentKindThenToRecognition) {
