@@ -319,4 +319,26 @@ constexpr int IDS_MAINTENANCE_REFUSED_BUSY = 39604;
 constexpr int IDS_FORMAT_LINE_UNREADABLE = 39605;
 constexpr int IDS_CLOCK_OUT_OF_RANGE = 39606;
 
+// T2 transmitter, DX10 module, W2 Plus receiver and V5 switch dialogs
+constexpr int IDD_T2 = 178;
+constexpr int IDD_DX10 = 194;
+constexpr int IDR_DX10MENU = 194;
+constexpr int IDD_W2PLUS = 206;
+constexpr int IDC_T2_WRITE = 1194;
+constexpr int IDC_T2_FREQUENCY = 1197;
+constexpr int IDC_T2_POWER_HIGH = 1198;
+constexpr int IDC_T2_POWER_LOW = 1199;
+constexpr int IDC_T2_SCRAMBLER_ON = 1200;
+constexpr int IDC_T2_SCRAMBLER_OFF = 1201;
+constexpr int IDC_T2_SCRAMBLER_GROUP = 1205;
+constexpr int IDC_T2_SECOND_VALUE = 1220;
+constexpr int IDS_T2_FREQUENCY_REFUSED = 37701;
+constexpr int IDS_T2_DIALOG_FAILED = 37718;
+constexpr int IDS_T2_VERSION_UNREADABLE = 39530;
+constexpr int IDS_T2_TX_REFUSED = 39531;
+constexpr int IDS_T2_RANGE_REFUSED = 39532;
+constexpr int IDS_T2_READ_TIMEOUT = 39533;
+constexpr int IDS_T2_RANGE_REVERSED = 39534;
+// end of the T2, DX10, W2 Plus and V5 block
+
 }  // namespace ids

@@ -45,6 +45,8 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$T2,NAK,SCR", H::T2Reply, 1},
         {"$T2,ACK,FRQ,", H::T2Reply, 2},
         {"$T2,ACK,RANGE,", H::T2Reply, 3},
+        {"$T2,NAK,TX", H::T2Reply, 0},
+        {"$T2,NAK,RANGE", H::T2Reply, 3},
         {"$V2,ACK,TIME", H::TimeReply, 0},
         {"$V2,PASSWORD", H::PasswordChallenge, 0},
         {"$V2,ACK,VER", H::VersionReply, 0},

@@ -22,7 +22,7 @@ Expected Route(const std::string& line) {
 
 TEST(ReplyRoutingTableTest, HoldsEveryEntryOnce) {
     const auto& table = recorder::ReplyRoutingTable();
-    ASSERT_EQ(table.size(), 59u);
+    ASSERT_EQ(table.size(), 61u);
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t j = i + 1; j < table.size(); ++j) EXPECT_STRNE(table[i].text, table[j].text);
 }
@@ -45,6 +45,8 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,ACK,TST,0", ReplyHandler::TestModeReply, 1},
         {"$V2,NAK,TST,1", ReplyHandler::TestModeReply, 0},
         {"$T2,NAK,FRQ,3", ReplyHandler::T2Reply, 2},
+        {"$T2,NAK,TX", ReplyHandler::T2Reply, 0},
+        {"$T2,NAK,RANGE", ReplyHandler::T2Reply, 3},
         {"$T2,READY,1", ReplyHandler::T2Ready, 0},
         {"$V2,READY,0,1,V3+", ReplyHandler::Pong, 0},
         // Matching is anywhere in the line: PONG beats a later ACK text.
