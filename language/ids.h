@@ -339,6 +339,33 @@ constexpr int IDS_T2_TX_REFUSED = 39531;
 constexpr int IDS_T2_RANGE_REFUSED = 39532;
 constexpr int IDS_T2_READ_TIMEOUT = 39533;
 constexpr int IDS_T2_RANGE_REVERSED = 39534;
+constexpr int IDI_DX10_CLOCK = 195;
+constexpr int IDI_DX10_CLOCK_UP = 196;
+constexpr int IDI_DX10_CLOCK_DOWN = 197;
+constexpr int IDI_DX10_PENDING = 199;
+constexpr int IDI_DX10_ACCEPTED = 201;
+constexpr int IDI_DX10_FAILED = 203;
+constexpr int IDC_DX10_LP_ID = 1247;
+constexpr int IDC_DX10_CHECK = 1298;
+constexpr int IDC_DX10_WRITE = 1299;
+constexpr int IDC_DX10_CODE80 = 1300;
+constexpr int IDC_DX10_CODE81 = 1301;
+constexpr int IDC_DX10_READ = 1304;
+constexpr int IDC_DX10_CLOCK_ICON = 1306;
+constexpr int IDC_DX10_STATUS_ICON = 1307;
+constexpr int IDC_DX10_CUSTOM = 1314;
+constexpr int ID_DX10_IMPORT_PROFILE = MenuId(32826);
+constexpr int ID_DX10_EXPORT_PROFILE = MenuId(32828);
+constexpr int IDS_DX10_INVALID = 38020;
+constexpr int IDS_DX10_REFUSED = 38024;
+constexpr int IDS_DX10_ACKNOWLEDGED = 38025;
+constexpr int IDS_DX10_UNKNOWN_STATUS = 38026;
+constexpr int IDS_DX10_MALFORMED = 38027;
+constexpr int IDS_DX10_NO_REPLY = 39540;
+constexpr int IDS_DX10_CUSTOM_REFUSED = 39541;
+constexpr int IDS_DX10_PROFILE_DAMAGED = 39542;
+constexpr int IDS_DX10_EXPORT_FAILED = 39543;
+constexpr int IDS_DX10_TITLE = 39544;
 // end of the T2, DX10, W2 Plus and V5 block
 
 }  // namespace ids

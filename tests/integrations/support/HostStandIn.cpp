@@ -87,6 +87,7 @@ bool HostStandIn::SendCommand(const std::string& line, bool armReplyTimer) {
     Purge();
     if (!Contains(line, "PING") && !Contains(line, "PWD")) LogText("<< " + Masked(line));
     m_sentLines.push_back(line.substr(0, end));
+    m_writes.push_back({platform::NowMs(), line});
     for (char c : line) {
         WriteBytes(std::string(1, c));
         platform::SleepMs(kBytePauseMs);
@@ -97,6 +98,7 @@ bool HostStandIn::SendCommand(const std::string& line, bool armReplyTimer) {
 }
 
 bool HostStandIn::SendByte(char c) {
+    m_writes.push_back({platform::NowMs(), std::string(1, c)});
     WriteBytes(std::string(1, c));
     return true;
 }
@@ -187,6 +189,7 @@ std::vector<std::string> HostStandIn::SentLinesStartingWith(std::string_view pre
 void HostStandIn::ClearSent() {
     m_sentLines.clear();
     m_written.clear();
+    m_writes.clear();
     m_receivedLines.clear();
 }
 

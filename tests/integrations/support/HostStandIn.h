@@ -76,6 +76,12 @@ public:
 
     // Everything written to the device, in order.
     const std::string& Written() const { return m_written; }
+    // Each single byte and each line written, with the clock's time.
+    struct Write {
+        uint64_t atMs;
+        std::string bytes;
+    };
+    const std::vector<Write>& Writes() const { return m_writes; }
     // The lines sent through SendCommand, without CR LF.
     const std::vector<std::string>& SentLines() const { return m_sentLines; }
     std::vector<std::string> SentLinesStartingWith(std::string_view prefix) const;
@@ -101,6 +107,7 @@ private:
     std::string m_lineBuffer;
     std::deque<std::string> m_transmitterQueue;
     std::string m_written;
+    std::vector<Write> m_writes;
     std::vector<std::string> m_sentLines;
     std::vector<std::string> m_receivedLines;
     std::string m_log;
