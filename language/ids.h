@@ -366,6 +366,31 @@ constexpr int IDS_DX10_CUSTOM_REFUSED = 39541;
 constexpr int IDS_DX10_PROFILE_DAMAGED = 39542;
 constexpr int IDS_DX10_EXPORT_FAILED = 39543;
 constexpr int IDS_DX10_TITLE = 39544;
+constexpr int IDI_W2_NO_LINK = 210;
+constexpr int IDI_W2_LEVEL0 = 211;  // up to level 5 at 216
+constexpr int IDI_W2_NO_LEVEL = 217;
+constexpr int IDI_W2_SEARCH1 = 218;  // the search animation runs to 223
+constexpr int IDC_W2_APPLY = 1319;
+constexpr int IDC_W2_LED_ON = 1320;
+constexpr int IDC_W2_LED_OFF = 1321;
+constexpr int IDC_W2_TONE_FIRST = 1322;
+constexpr int IDC_W2_LNA_ON = 1323;
+constexpr int IDC_W2_TONE_SECOND = 1324;
+constexpr int IDC_W2_TONE_NONE = 1325;
+constexpr int IDC_W2_SIGNAL_BAR = 1326;
+constexpr int IDC_W2_CHANNEL_SPIN = 1327;
+constexpr int IDC_W2_CHANNEL = 1328;
+constexpr int IDC_W2_LNA_OFF = 1329;
+constexpr int IDC_W2_SIGNAL_ICON = 1330;
+constexpr int IDC_W2_CHANNEL_LABEL = 1331;
+constexpr int IDC_W2_CHANNEL_GROUP = 1332;
+constexpr int IDC_W2_TONE_GROUP = 1333;
+constexpr int IDC_W2_LED_GROUP = 1334;
+constexpr int IDC_W2_BAR_LABEL = 1335;
+constexpr int IDC_W2_ICON_LABEL = 1336;
+constexpr int IDC_W2_LNA_GROUP = 1337;
+constexpr int IDS_W2_CHANNEL_RANGE = 39550;
+constexpr int IDS_W2_TITLE = 39551;
 // end of the T2, DX10, W2 Plus and V5 block
 
 }  // namespace ids

@@ -14,6 +14,7 @@
 #include "language/ids.h"
 #include "platform/ProfileFile.h"
 #include "tests/integrations/dx10/DX10TestHost.h"
+#include "tests/integrations/support/DriveLink.h"
 #include "tests/integrations/support/HostStandIn.h"
 #include "tests/sim/dx10/DX10Sim.h"
 #include "tests/support/WxTestApp.h"
@@ -40,11 +41,14 @@ protected:
         ASSERT_TRUE(frame->IsCreated());
     }
     void TearDown() override {
-        if (frame) frame->Destroy();
+        if (frame) {
+            frame->Hide();
+            frame->Destroy();
+        }
         testsupport::PumpEvents();
     }
     bool Drive(const std::function<bool()>& pred) {
-        return testsupport::DriveUntil(pred, [this] { return link->Pump(); });
+        return testsupport::DriveLink(*link, pred);
     }
     bool RunDone() { return Drive([this] { return !host->Session().IsRunActive(); }); }
     template <typename T>
@@ -140,7 +144,6 @@ TEST_F(DlgPelloryDX10Test, ReadChangeWriteReadBackAndNoSecretInTheLog) {
     ASSERT_NE(log.find("<< *86#****#"), std::string::npos);
     for (const char* secret : {"73915", "28461937", "64208", "24135", "1357#", "97531864"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-    host.reset();
 }
 
 TEST_F(DlgPelloryDX10Test, ProfileImportThroughTheMenuShowsTheCustomCommand) {
@@ -174,6 +177,7 @@ TEST_F(DlgPelloryDX10Test, ProfileImportThroughTheMenuShowsTheCustomCommand) {
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // The window's values outlive it in the settings, the PIN excepted.
+    frame->Hide();
     frame->Destroy();
     frame = nullptr;
     testsupport::PumpEvents();

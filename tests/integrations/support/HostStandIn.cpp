@@ -111,8 +111,10 @@ void HostStandIn::SendNextTransmitterLine() {
 }
 
 bool HostStandIn::Pump() {
+    if (m_dispatching) return false;
     const std::string text = ReadBytes();
     if (text.empty()) return false;
+    m_dispatching = true;
     if (m_routing.raw) m_routing.raw(text);
     m_lineBuffer += text;
     size_t cr;
@@ -125,6 +127,7 @@ bool HostStandIn::Pump() {
         if (!Contains(line, "$V2,PONG")) LogText(">> " + Masked(line) + "\r\n");
         if (m_routing.line) m_routing.line(line);
     }
+    m_dispatching = false;
     return true;
 }
 

@@ -4,9 +4,9 @@
 // transmitter queue, the log, resume polling) over a simulated device, in
 // process or on a pseudo-terminal, and its receive path (raw text to the
 // family's hook, lines cut at CR with leading blanks dropped, each handed to
-// the family's router). Every sent and received line is logged as the main
-// window logs it, through the family's mask for secrets, and can go to a
-// real communications log file.
+// the family's router). A line sent purges the link first. Every sent and
+// received line is logged as the main window logs it, through the family's
+// mask for secrets, and can go to a real communications log file.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -69,7 +69,8 @@ public:
     // Reads what the device sent and dispatches it; true when anything came.
     bool Pump();
     // Pumps; while the link is quiet the virtual clock moves on in steps
-    // (timers fire in order). Needs a VirtualClock installed.
+    // (timers fire in order, what has arrived is dispatched between them, as
+    // received data goes before a timer). Needs a VirtualClock installed.
     bool RunUntil(const std::function<bool()>& pred, uint64_t limitMs, uint64_t stepMs = 10);
     // Lets the device and the clock run for ms.
     void RunFor(uint64_t ms, uint64_t stepMs = 10);
@@ -115,6 +116,7 @@ private:
     std::string m_firmware;
     int m_deviceKind = 0;
     int m_resumes = 0;
+    bool m_dispatching = false;
 };
 
 // The communications log file's text (UTF-16 read back as UTF-8).

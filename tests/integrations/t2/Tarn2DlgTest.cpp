@@ -10,6 +10,7 @@
 
 #include "language/ids.h"
 #include "platform/StringTable.h"
+#include "tests/integrations/support/DriveLink.h"
 #include "tests/integrations/support/HostStandIn.h"
 #include "tests/integrations/t2/T2TestHost.h"
 #include "tests/sim/t2/T2Sim.h"
@@ -34,11 +35,14 @@ protected:
         ASSERT_TRUE(link->Identify());
     }
     void TearDown() override {
-        if (dlg) dlg->Destroy();
+        if (dlg) {
+            dlg->Hide();
+            dlg->Destroy();
+        }
         testsupport::PumpEvents();
     }
     bool Drive(const std::function<bool()>& pred) {
-        return testsupport::DriveUntil(pred, [this] { return link->Pump(); });
+        return testsupport::DriveLink(*link, pred);
     }
     // The Integrations command 32819, then the read until the window shows.
     bool OpenFromMenu() {
@@ -72,10 +76,7 @@ protected:
         dlg->ProcessWindowEvent(ev);
     }
     // Lets the exchange run for two seconds of the virtual clock.
-    void Settle() {
-        const uint64_t end = testsupport::Clock().NowMs() + 2000;
-        Drive([end] { return testsupport::Clock().NowMs() >= end; });
-    }
+    void Settle() { testsupport::RunLink(*link, 2000); }
 
     std::unique_ptr<sim::T2Sim> device;
     std::unique_ptr<HostStandIn> link;

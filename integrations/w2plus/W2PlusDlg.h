@@ -1,0 +1,43 @@
+#pragma once
+// The W2 Plus receiver's window: channel with its spin and signal icon, the
+// signal-quality bar, the amplifier, LED and tone choices, and Apply. Thin:
+// the values, the pump, the poll and the watchdog belong to the session.
+#include <map>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+
+#include "integrations/w2plus/W2PlusSession.h"
+
+class wxCloseEvent;
+class wxSpinEvent;
+
+class CDlgW2Plus : public wxDialog, public integrations::W2PlusView {
+public:
+    CDlgW2Plus(wxWindow* parent, integrations::W2PlusSession& session);
+    ~CDlgW2Plus() override;
+
+    bool IsCreated() const { return m_created; }
+    // Showing starts the pump, the watchdog and the animation; hiding stops them.
+    bool Show(bool show = true) override;
+    // What the main window calls before it uses the link otherwise.
+    void StopActivity();
+
+    void TakeControls() override;
+    void RefreshControls() override;
+
+    void OnApply(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnChannelSpin(wxSpinEvent& event);
+
+private:
+    void ShowIcon(int icon);
+
+    integrations::W2PlusSession& m_session;
+    bool m_created = false;
+    std::map<int, wxBitmap> m_icons;
+    int m_shownIcon = -1;
+
+    wxDECLARE_EVENT_TABLE();
+};
