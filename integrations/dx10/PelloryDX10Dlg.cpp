@@ -42,7 +42,7 @@ bool IsEntryCheckBox(int id) {
 CDlgPelloryDX10::CDlgPelloryDX10(wxWindow* parent, integrations::DX10Session& session)
     : wxFrame(parent, wxID_ANY, platform::ResString(ids::IDS_DX10_TITLE), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX)),
-      m_session(session) {
+      m_session(&session) {
     if (wxMenuBar* menu = platform::LoadMenuBar(ids::IDR_DX10MENU)) SetMenuBar(menu);
     auto* panel = new wxPanel;
     if (!platform::LoadPanelTemplate(panel, this, ids::IDD_DX10)) {
@@ -53,26 +53,31 @@ CDlgPelloryDX10::CDlgPelloryDX10(wxWindow* parent, integrations::DX10Session& se
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_panel, 1, wxEXPAND);
     SetSizerAndFit(sizer);
-    for (const auto& [id, control] : m_session.Controls()) {
+    for (const auto& [id, control] : m_session->Controls()) {
         auto* edit = wxDynamicCast(FindWindow(id), wxTextCtrl);
         if (!edit || id == ids::IDC_DX10_LP_ID) continue;
         edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
         if (const int max = integrations::dx10::EditMaxLength(id)) edit->SetMaxLength(static_cast<unsigned long>(max));
     }
-    m_session.SetView(this);
-    m_session.Init();
+    m_session->SetView(this);
+    m_session->Init();
 }
 
-CDlgPelloryDX10::~CDlgPelloryDX10() {
-    if (!m_panel) return;
-    m_session.SaveSettings();
-    m_session.SetView(nullptr);
+CDlgPelloryDX10::~CDlgPelloryDX10() { DetachSession(); }
+
+void CDlgPelloryDX10::DetachSession() {
+    if (!m_session) return;
+    if (m_panel) {
+        m_session->SaveSettings();
+        m_session->SetView(nullptr);
+    }
+    m_session = nullptr;
 }
 
 void CDlgPelloryDX10::TakeControls() {
-    if (!m_panel || m_refreshing) return;
-    for (const auto& [id, unused] : m_session.Controls()) {
-        integrations::DX10Control& c = m_session.Control(id);
+    if (!m_panel || !m_session || m_refreshing) return;
+    for (const auto& [id, unused] : m_session->Controls()) {
+        integrations::DX10Control& c = m_session->Control(id);
         wxWindow* w = FindWindow(id);
         if (auto* check = wxDynamicCast(w, wxCheckBox))
             c.checked = check->GetValue();
@@ -84,9 +89,9 @@ void CDlgPelloryDX10::TakeControls() {
 }
 
 void CDlgPelloryDX10::RefreshControls() {
-    if (!m_panel) return;
+    if (!m_panel || !m_session) return;
     m_refreshing = true;
-    for (const auto& [id, c] : m_session.Controls()) {
+    for (const auto& [id, c] : m_session->Controls()) {
         wxWindow* w = FindWindow(id);
         if (!w) continue;
         if (auto* check = wxDynamicCast(w, wxCheckBox)) {
@@ -104,12 +109,12 @@ void CDlgPelloryDX10::RefreshControls() {
         }
         w->Enable(c.enabled);
     }
-    ShowIcon(ids::IDC_DX10_STATUS_ICON, m_session.StatusIcon(), m_shownStatus);
-    ShowIcon(ids::IDC_DX10_CLOCK_ICON, m_session.ClockIcon(), m_shownClock);
-    if (wxWindow* write = FindWindow(ids::IDC_DX10_WRITE)) write->Enable(m_session.WriteEnabled());
+    ShowIcon(ids::IDC_DX10_STATUS_ICON, m_session->StatusIcon(), m_shownStatus);
+    ShowIcon(ids::IDC_DX10_CLOCK_ICON, m_session->ClockIcon(), m_shownClock);
+    if (wxWindow* write = FindWindow(ids::IDC_DX10_WRITE)) write->Enable(m_session->WriteEnabled());
     if (wxWindow* custom = FindWindow(ids::IDC_DX10_CUSTOM)) {
-        if (custom->IsShown() != m_session.CustomVisible()) {
-            custom->Show(m_session.CustomVisible());
+        if (custom->IsShown() != m_session->CustomVisible()) {
+            custom->Show(m_session->CustomVisible());
             m_panel->Layout();
         }
     }
@@ -129,17 +134,33 @@ void CDlgPelloryDX10::ShowIcon(int control, int icon, int& shown) {
     shown = icon;
 }
 
-void CDlgPelloryDX10::OnRead(wxCommandEvent&) { m_session.OnRead(); }
-void CDlgPelloryDX10::OnWrite(wxCommandEvent&) { m_session.OnWrite(); }
-void CDlgPelloryDX10::OnCheck(wxCommandEvent&) { m_session.OnCheck(); }
-void CDlgPelloryDX10::OnCode80(wxCommandEvent&) { m_session.OnCode80(); }
-void CDlgPelloryDX10::OnCode81(wxCommandEvent&) { m_session.OnCode81(); }
-void CDlgPelloryDX10::OnCustomCommand(wxCommandEvent&) { m_session.OnCustomCommand(); }
-void CDlgPelloryDX10::OnImportProfile(wxCommandEvent&) { m_session.OnImportProfile(); }
-void CDlgPelloryDX10::OnExportProfile(wxCommandEvent&) { m_session.OnExportProfile(); }
+void CDlgPelloryDX10::OnRead(wxCommandEvent&) {
+    if (m_session) m_session->OnRead();
+}
+void CDlgPelloryDX10::OnWrite(wxCommandEvent&) {
+    if (m_session) m_session->OnWrite();
+}
+void CDlgPelloryDX10::OnCheck(wxCommandEvent&) {
+    if (m_session) m_session->OnCheck();
+}
+void CDlgPelloryDX10::OnCode80(wxCommandEvent&) {
+    if (m_session) m_session->OnCode80();
+}
+void CDlgPelloryDX10::OnCode81(wxCommandEvent&) {
+    if (m_session) m_session->OnCode81();
+}
+void CDlgPelloryDX10::OnCustomCommand(wxCommandEvent&) {
+    if (m_session) m_session->OnCustomCommand();
+}
+void CDlgPelloryDX10::OnImportProfile(wxCommandEvent&) {
+    if (m_session) m_session->OnImportProfile();
+}
+void CDlgPelloryDX10::OnExportProfile(wxCommandEvent&) {
+    if (m_session) m_session->OnExportProfile();
+}
 
 void CDlgPelloryDX10::OnCheckBox(wxCommandEvent& event) {
-    if (IsEntryCheckBox(event.GetId())) m_session.OnEntryClicked(event.GetId());
+    if (m_session && IsEntryCheckBox(event.GetId())) m_session->OnEntryClicked(event.GetId());
 }
 
 void CDlgPelloryDX10::OnClose(wxCloseEvent& event) {

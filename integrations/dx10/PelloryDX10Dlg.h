@@ -18,6 +18,9 @@ public:
     CDlgPelloryDX10(wxWindow* parent, integrations::DX10Session& session);
     // Keeps the values in the settings.
     ~CDlgPelloryDX10() override;
+    // Keeps the values in the settings and lets go of the session, which is
+    // about to end; the window does nothing more until it is destroyed.
+    void DetachSession();
 
     bool IsCreated() const { return m_panel != nullptr; }
 
@@ -38,7 +41,7 @@ public:
 private:
     void ShowIcon(int control, int icon, int& shown);
 
-    integrations::DX10Session& m_session;
+    integrations::DX10Session* m_session;
     std::map<int, wxBitmap> m_icons;
     int m_shownStatus = -1;
     int m_shownClock = -1;

@@ -17,6 +17,16 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+const std::vector<T2ReplyRow>& ReplyRows() {
+    using K = T2ReplyKind;
+    static const std::vector<T2ReplyRow> rows = {
+        {"$T2,ACK,TX,", K::Tx},     {"$T2,NAK,TX", K::Tx},      {"$T2,ACK,SCR,", K::Scr},
+        {"$T2,NAK,SCR", K::Scr},    {"$T2,ACK,FRQ,", K::Frq},   {"$T2,NAK,FRQ,", K::Frq},
+        {"$T2,ACK,RANGE,", K::Range}, {"$T2,NAK,RANGE", K::Range},
+    };
+    return rows;
+}
+
 std::string TxLine(bool highPower) { return highPower ? "$T2,TX,ON,HI\r\n" : "$T2,TX,ON,LO\r\n"; }
 
 std::string FrqLine(int64_t hz) { return platform::StrPrintf("$T2,FRQ,%lld\r\n", static_cast<long long>(hz)); }

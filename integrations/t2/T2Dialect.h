@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace integrations {
 
@@ -18,6 +19,14 @@ inline constexpr const char* kQueryTx = "$T2,TX\r\n";
 inline constexpr const char* kQueryScr = "$T2,SCR\r\n";
 inline constexpr const char* kQueryFrq = "$T2,FRQ\r\n";
 inline constexpr const char* kQueryRange = "$T2,RANGE\r\n";
+
+// The answers the transmitter's family takes, tested as substrings in this
+// order (the first match wins), with their kinds.
+struct T2ReplyRow {
+    const char* text;
+    T2ReplyKind kind;
+};
+const std::vector<T2ReplyRow>& ReplyRows();
 
 inline constexpr int64_t kDefaultLowerHz = 150000000;
 inline constexpr int64_t kDefaultUpperHz = 174000000;

@@ -37,7 +37,7 @@ void Choose(wxRadioButton* first, wxRadioButton* second, wxRadioButton* none, in
 
 }  // namespace
 
-CTarn2Dlg::CTarn2Dlg(wxWindow* parent, integrations::T2Session& session) : m_session(session) {
+CTarn2Dlg::CTarn2Dlg(wxWindow* parent, integrations::T2Session& session) : m_session(&session) {
     if (!platform::LoadDialogTemplate(this, parent, ids::IDD_T2)) {
         platform::ShowMessage(platform::LoadResString(ids::IDS_T2_DIALOG_FAILED),
                               platform::LoadResString(ids::IDS_APP_NAME), platform::MB_ICONERROR);
@@ -53,9 +53,11 @@ CTarn2Dlg::CTarn2Dlg(wxWindow* parent, integrations::T2Session& session) : m_ses
     RefreshControls();
 }
 
+void CTarn2Dlg::DetachSession() { m_session = nullptr; }
+
 void CTarn2Dlg::RefreshControls() {
-    if (!m_created) return;
-    const integrations::T2Values& v = m_session.Values();
+    if (!m_created || !m_session) return;
+    const integrations::T2Values& v = m_session->Values();
     if (m_frequency) m_frequency->ChangeValue(wxString::FromUTF8(v.frequencyText));
     if (m_secondValue) m_secondValue->ChangeValue(wxString::FromUTF8(platform::StrPrintf("%g", v.secondValue)));
     Choose(m_radios[0], m_radios[1], m_powerNone, v.powerRadio);
@@ -67,8 +69,8 @@ void CTarn2Dlg::RefreshControls() {
 }
 
 void CTarn2Dlg::TakeControls() {
-    if (!m_created) return;
-    integrations::T2Values& v = m_session.Values();
+    if (!m_created || !m_session) return;
+    integrations::T2Values& v = m_session->Values();
     if (m_frequency) v.frequencyText = m_frequency->GetValue().utf8_string();
     v.powerRadio = Chosen(m_radios[0], m_radios[1]);
     v.scramblerRadio = Chosen(m_radios[2], m_radios[3]);
@@ -89,11 +91,13 @@ void CTarn2Dlg::FocusFrequency() {
 
 std::string CTarn2Dlg::Title() const { return GetTitle().utf8_string(); }
 
-void CTarn2Dlg::OnWrite(wxCommandEvent&) { m_session.WriteTransmitter(); }
+void CTarn2Dlg::OnWrite(wxCommandEvent&) {
+    if (m_session) m_session->WriteTransmitter();
+}
 
 void CTarn2Dlg::OnCharHook(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
-        m_session.WriteTransmitter();
+    if (m_session && (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER)) {
+        m_session->WriteTransmitter();
         return;
     }
     event.Skip();

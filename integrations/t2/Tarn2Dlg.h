@@ -21,6 +21,8 @@ public:
     CTarn2Dlg(wxWindow* parent, integrations::T2Session& session);
 
     bool IsCreated() const { return m_created; }
+    // Lets go of the session, which is about to end.
+    void DetachSession();
 
     void RefreshControls() override;
     void TakeControls() override;
@@ -34,7 +36,7 @@ public:
     void OnShowWindow(wxShowEvent& event);
 
 private:
-    integrations::T2Session& m_session;
+    integrations::T2Session* m_session;
     bool m_created = false;
     wxTextCtrl* m_frequency = nullptr;
     wxTextCtrl* m_secondValue = nullptr;

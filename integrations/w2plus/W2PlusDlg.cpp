@@ -49,32 +49,39 @@ void ChooseRadio(wxWindow* dlg, const int (&group)[N], int index) {
 
 }  // namespace
 
-CDlgW2Plus::CDlgW2Plus(wxWindow* parent, integrations::W2PlusSession& session) : m_session(session) {
+CDlgW2Plus::CDlgW2Plus(wxWindow* parent, integrations::W2PlusSession& session) : m_session(&session) {
     if (!platform::LoadDialogTemplate(this, parent, ids::IDD_W2PLUS)) return;
     m_created = true;
     if (auto* edit = wxDynamicCast(FindWindow(ids::IDC_W2_CHANNEL), wxTextCtrl))
         edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
-    m_session.SetView(this);
-    m_session.Init();
+    m_session->SetView(this);
+    m_session->Init();
 }
 
-CDlgW2Plus::~CDlgW2Plus() {
-    if (!m_created) return;
-    m_session.StopActivity();
-    m_session.SetView(nullptr);
+CDlgW2Plus::~CDlgW2Plus() { DetachSession(); }
+
+void CDlgW2Plus::DetachSession() {
+    if (!m_session) return;
+    if (m_created) {
+        m_session->StopActivity();
+        m_session->SetView(nullptr);
+    }
+    m_session = nullptr;
 }
 
 bool CDlgW2Plus::Show(bool show) {
     const bool changed = wxDialog::Show(show);
-    if (changed && m_created) m_session.OnShowWindow(show);
+    if (changed && m_created && m_session) m_session->OnShowWindow(show);
     return changed;
 }
 
-void CDlgW2Plus::StopActivity() { m_session.StopActivity(); }
+void CDlgW2Plus::StopActivity() {
+    if (m_session) m_session->StopActivity();
+}
 
 void CDlgW2Plus::TakeControls() {
-    if (!m_created) return;
-    integrations::W2PlusValues& v = m_session.Values();
+    if (!m_created || !m_session) return;
+    integrations::W2PlusValues& v = m_session->Values();
     if (auto* edit = wxDynamicCast(FindWindow(ids::IDC_W2_CHANNEL), wxTextCtrl))
         v.channelText = edit->GetValue().utf8_string();
     v.lnaRadio = ChosenRadio(this, kLna);
@@ -83,8 +90,8 @@ void CDlgW2Plus::TakeControls() {
 }
 
 void CDlgW2Plus::RefreshControls() {
-    if (!m_created) return;
-    const integrations::W2PlusValues& v = m_session.Values();
+    if (!m_created || !m_session) return;
+    const integrations::W2PlusValues& v = m_session->Values();
     if (auto* edit = wxDynamicCast(FindWindow(ids::IDC_W2_CHANNEL), wxTextCtrl)) {
         const wxString text = wxString::FromUTF8(v.channelText);
         if (edit->GetValue() != text) edit->ChangeValue(text);
@@ -115,7 +122,9 @@ void CDlgW2Plus::ShowIcon(int icon) {
     m_shownIcon = icon;
 }
 
-void CDlgW2Plus::OnApply(wxCommandEvent&) { m_session.OnApply(); }
+void CDlgW2Plus::OnApply(wxCommandEvent&) {
+    if (m_session) m_session->OnApply();
+}
 
 void CDlgW2Plus::OnCancel(wxCommandEvent&) { Hide(); }
 

@@ -16,6 +16,8 @@ class CDlgW2Plus : public wxDialog, public integrations::W2PlusView {
 public:
     CDlgW2Plus(wxWindow* parent, integrations::W2PlusSession& session);
     ~CDlgW2Plus() override;
+    // Stops the session's activity and lets go of it, as it is about to end.
+    void DetachSession();
 
     bool IsCreated() const { return m_created; }
     // Showing starts the pump, the watchdog and the animation; hiding stops them.
@@ -34,7 +36,7 @@ public:
 private:
     void ShowIcon(int icon);
 
-    integrations::W2PlusSession& m_session;
+    integrations::W2PlusSession* m_session;
     bool m_created = false;
     std::map<int, wxBitmap> m_icons;
     int m_shownIcon = -1;

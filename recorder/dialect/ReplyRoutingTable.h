@@ -32,7 +32,6 @@ enum class ReplyHandler : uint8_t {
     TimerModeOn,
     TimerModeOff,
     TimerProgramReply, // arg: the programme step
-    T2Reply,           // arg: the T2 reply kind
     TimeReply,
     PasswordChallenge,
     VersionReply,

@@ -1,12 +1,12 @@
 #pragma once
 // The main window's side of the T2 in tests: its services from the stand-in,
-// the T2 rows of the reply routing table to the session, its reply timer's
-// expiry to the session, and the dialog made on first use by `makeView`.
+// the lines holding one of the T2's reply rows to the session (from the
+// row's text on, as the link session cuts them), its reply timer's expiry to
+// the session, and the dialog made on first use by `makeView`.
 #include <functional>
 #include <string>
 
 #include "integrations/t2/T2Session.h"
-#include "recorder/dialect/ReplyRoutingTable.h"
 #include "tests/integrations/support/HostStandIn.h"
 
 namespace testsupport {
@@ -17,9 +17,11 @@ public:
         : m_link(link), m_makeView(std::move(makeView)), m_session(*this) {
         HostStandIn::Routing r;
         r.line = [this](const std::string& line) {
-            const recorder::ReplyRoute* route = recorder::FindReplyRoute(line);
-            if (!route || route->handler != recorder::ReplyHandler::T2Reply) return 0;
-            return m_session.ParseT2Reply(static_cast<integrations::T2ReplyKind>(route->arg), line);
+            for (const integrations::t2::T2ReplyRow& row : integrations::t2::ReplyRows()) {
+                const size_t at = line.find(row.text);
+                if (at != std::string::npos) return m_session.ParseT2Reply(row.kind, line.substr(at));
+            }
+            return 0;
         };
         r.replyTimeout = [this] { m_session.OnReplyTimeout(); };
         m_link.SetRouting(std::move(r));

@@ -22,7 +22,7 @@ Expected Route(const std::string& line) {
 
 TEST(ReplyRoutingTableTest, HoldsEveryEntryOnce) {
     const auto& table = recorder::ReplyRoutingTable();
-    ASSERT_EQ(table.size(), 61u);
+    ASSERT_EQ(table.size(), 53u);
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t j = i + 1; j < table.size(); ++j) EXPECT_STRNE(table[i].text, table[j].text);
 }
@@ -44,9 +44,6 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,MSG,BAD,12", ReplyHandler::BadBlockReply, 1},
         {"$V2,ACK,TST,0", ReplyHandler::TestModeReply, 1},
         {"$V2,NAK,TST,1", ReplyHandler::TestModeReply, 0},
-        {"$T2,NAK,FRQ,3", ReplyHandler::T2Reply, 2},
-        {"$T2,NAK,TX", ReplyHandler::T2Reply, 0},
-        {"$T2,NAK,RANGE", ReplyHandler::T2Reply, 3},
         {"$T2,READY,1", ReplyHandler::T2Ready, 0},
         {"$V2,READY,0,1,V3+", ReplyHandler::Pong, 0},
         // Matching is anywhere in the line: PONG beats a later ACK text.
@@ -65,7 +62,9 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
 }
 
 TEST(ReplyRoutingTableTest, UnknownAndCaseChangedLinesMatchNothing) {
-    for (const char* line : {"", "$v2,pong", "$V2,MSG,BUSY", "$KSA,1", "$V2,ACK,RFSWITCH,FOB", "PONG"})
+    // The T2's answers are the T2 family's.
+    for (const char* line : {"", "$v2,pong", "$V2,MSG,BUSY", "$KSA,1", "$V2,ACK,RFSWITCH,FOB", "PONG",
+                             "$T2,ACK,TX,ON,HI", "$T2,NAK,FRQ,1"})
         EXPECT_EQ(FindReplyRoute(line), nullptr) << line;
 }
 
