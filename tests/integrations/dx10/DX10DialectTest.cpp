@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "recorder/dialect/CommandLineRules.h"
+
 namespace {
 
 using namespace integrations::dx10;
@@ -91,6 +93,14 @@ TEST(DX10DialectTest, SecretValuesAreMaskedBothWays) {
         {"$V2,PONG,0,1,V3C", "$V2,PONG,0,1,V3C"},
     };
     for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.line), c.logged) << c.line;
+}
+
+TEST(DX10DialectTest, TheMainWindowsLogRulesTakeTheMaskOnce) {
+    recorder::AddSecretMask(&MaskSecrets);
+    recorder::AddSecretMask(&MaskSecrets);
+    EXPECT_EQ(recorder::LoggedCommandText("*85#1234#\r\n").value_or(""), "*85#****#\r\n");
+    EXPECT_EQ(recorder::MaskSecrets("*DX,86,12345678,ACK"), "*DX,86,****,ACK");
+    EXPECT_EQ(recorder::MaskSecrets("*DX,29,30071,ACK"), "*DX,29,30071,ACK");
 }
 
 TEST(DX10DialectTest, ProfileKeysCoverTheTableAndMarkTheSecrets) {
