@@ -30,6 +30,15 @@ constexpr StatusText kStatusTexts[] = {
     {"INV", ids::IDS_DX10_INVALID, false},
 };
 
+// The file chooser of the profile commands, starting at the file named by key.
+platform::FileChoice ProfileChoice(const char* key) {
+    platform::FileChoice choice;
+    choice.filter = kProfileFilter;
+    choice.defaultExtension = "ini";
+    choice.initialName = platform::GetProfileString(dx10::kSection, key);
+    return choice;
+}
+
 std::string Clip(std::string text) {
     if (text.size() > dx10::kMaxProfileText) text.resize(dx10::kMaxProfileText);
     return text;
@@ -396,10 +405,7 @@ void DX10Session::SaveSettings() {
 }
 
 void DX10Session::OnImportProfile() {
-    platform::FileChoice choice;
-    choice.filter = kProfileFilter;
-    choice.defaultExtension = "ini";
-    choice.initialName = platform::GetProfileString(dx10::kSection, dx10::kKeyLastLoaded);
+    platform::FileChoice choice = ProfileChoice(dx10::kKeyLastLoaded);
     choice.mustExist = true;
     const std::optional<std::string> path = platform::GetPrompt().ChooseOpenFile(choice);
     if (!path) return;
@@ -424,10 +430,7 @@ void DX10Session::OnImportProfile() {
 }
 
 void DX10Session::OnExportProfile() {
-    platform::FileChoice choice;
-    choice.filter = kProfileFilter;
-    choice.defaultExtension = "ini";
-    choice.initialName = platform::GetProfileString(dx10::kSection, dx10::kKeyLastSaved);
+    platform::FileChoice choice = ProfileChoice(dx10::kKeyLastSaved);
     choice.overwritePrompt = true;
     const std::optional<std::string> path = platform::GetPrompt().ChooseSaveFile(choice);
     if (!path) return;

@@ -6,7 +6,6 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
@@ -109,8 +108,8 @@ void CDlgPelloryDX10::RefreshControls() {
         }
         w->Enable(c.enabled);
     }
-    ShowIcon(ids::IDC_DX10_STATUS_ICON, m_session->StatusIcon(), m_shownStatus);
-    ShowIcon(ids::IDC_DX10_CLOCK_ICON, m_session->ClockIcon(), m_shownClock);
+    m_icons.Show(this, ids::IDC_DX10_STATUS_ICON, m_session->StatusIcon());
+    m_icons.Show(this, ids::IDC_DX10_CLOCK_ICON, m_session->ClockIcon());
     if (wxWindow* write = FindWindow(ids::IDC_DX10_WRITE)) write->Enable(m_session->WriteEnabled());
     if (wxWindow* custom = FindWindow(ids::IDC_DX10_CUSTOM)) {
         if (custom->IsShown() != m_session->CustomVisible()) {
@@ -119,19 +118,6 @@ void CDlgPelloryDX10::RefreshControls() {
         }
     }
     m_refreshing = false;
-}
-
-void CDlgPelloryDX10::ShowIcon(int control, int icon, int& shown) {
-    if (icon == shown) return;
-    auto* bitmap = wxDynamicCast(FindWindow(control), wxStaticBitmap);
-    if (!bitmap) return;
-    wxBitmap& image = m_icons[icon];
-    if (!image.IsOk()) {
-        const wxIcon loaded = platform::LoadIcon(icon);
-        if (loaded.IsOk()) image.CopyFromIcon(loaded);
-    }
-    bitmap->SetBitmap(image);
-    shown = icon;
 }
 
 void CDlgPelloryDX10::OnRead(wxCommandEvent&) {

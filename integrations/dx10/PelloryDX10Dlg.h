@@ -3,11 +3,9 @@
 // check boxes, edits and combo boxes, the command buttons and the two
 // status icons. Thin: every value and rule belongs to the DX10 session. It
 // lives for the whole run and is hidden, not closed, by its close box.
-#include <map>
-
-#include <wx/bitmap.h>
 #include <wx/frame.h>
 
+#include "integrations/WxIconBitmaps.h"
 #include "integrations/dx10/DX10Session.h"
 
 class wxCloseEvent;
@@ -39,12 +37,8 @@ public:
     void OnClose(wxCloseEvent& event);
 
 private:
-    void ShowIcon(int control, int icon, int& shown);
-
     integrations::DX10Session* m_session;
-    std::map<int, wxBitmap> m_icons;
-    int m_shownStatus = -1;
-    int m_shownClock = -1;
+    WxIconBitmaps m_icons;
     wxPanel* m_panel = nullptr;
     bool m_refreshing = false;
 

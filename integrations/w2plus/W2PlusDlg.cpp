@@ -5,7 +5,6 @@
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
-#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
@@ -102,24 +101,11 @@ void CDlgW2Plus::RefreshControls() {
     ChooseRadio(this, kLna, v.lnaRadio);
     ChooseRadio(this, kLed, v.ledRadio);
     ChooseRadio(this, kTone, v.toneRadio);
-    ShowIcon(v.signalIcon);
+    m_icons.Show(this, ids::IDC_W2_SIGNAL_ICON, v.signalIcon);
     for (int id : kLinkControls)
         if (wxWindow* w = FindWindow(id)) w->Enable(v.othersEnabled);
     for (int id : kChannelControls)
         if (wxWindow* w = FindWindow(id)) w->Enable(v.channelEnabled);
-}
-
-void CDlgW2Plus::ShowIcon(int icon) {
-    if (icon == m_shownIcon) return;
-    auto* bitmap = wxDynamicCast(FindWindow(ids::IDC_W2_SIGNAL_ICON), wxStaticBitmap);
-    if (!bitmap) return;
-    wxBitmap& image = m_icons[icon];
-    if (!image.IsOk()) {
-        const wxIcon loaded = platform::LoadIcon(icon);
-        if (loaded.IsOk()) image.CopyFromIcon(loaded);
-    }
-    bitmap->SetBitmap(image);
-    m_shownIcon = icon;
 }
 
 void CDlgW2Plus::OnApply(wxCommandEvent&) {

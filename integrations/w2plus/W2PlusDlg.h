@@ -2,11 +2,9 @@
 // The W2 Plus receiver's window: channel with its spin and signal icon, the
 // signal-quality bar, the amplifier, LED and tone choices, and Apply. Thin:
 // the values, the pump, the poll and the watchdog belong to the session.
-#include <map>
-
-#include <wx/bitmap.h>
 #include <wx/dialog.h>
 
+#include "integrations/WxIconBitmaps.h"
 #include "integrations/w2plus/W2PlusSession.h"
 
 class wxCloseEvent;
@@ -34,12 +32,9 @@ public:
     void OnChannelSpin(wxSpinEvent& event);
 
 private:
-    void ShowIcon(int icon);
-
     integrations::W2PlusSession* m_session;
     bool m_created = false;
-    std::map<int, wxBitmap> m_icons;
-    int m_shownIcon = -1;
+    WxIconBitmaps m_icons;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/TextHelpers.h"
+
 namespace sim {
 namespace {
 
@@ -11,17 +13,6 @@ RecorderSimConfig T2Recorder(const T2SimConfig& c) {
     r.firmware = c.firmware;
     r.recorderId = "T2-00417";
     return r;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return out;
-        start = comma + 1;
-    }
 }
 
 bool WholeNumber(const std::string& s, int64_t& out) {
@@ -52,7 +43,8 @@ void T2Sim::SetState(const T2SimConfig& config) {
 size_t T2Sim::OwnLineStart(const std::string& text) const { return text.find("$T2,"); }
 
 bool T2Sim::TakeLine(const std::string& line) {
-    const std::vector<std::string> f = Fields(line);
+    std::vector<std::string> f;
+    SplitString(f, line, ',');
     if (f.size() < 2) return true;
     const std::string& kind = f[1];
     if (("," + m_config.silentKinds + ",").find("," + kind + ",") != std::string::npos) return true;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/TextHelpers.h"
+
 namespace sim {
 namespace {
 
@@ -11,17 +13,6 @@ RecorderSimConfig W2PRecorder() {
     r.firmware = "W2P 2.03";
     r.recorderId = "W2-00311";
     return r;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        out.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return out;
-        start = comma + 1;
-    }
 }
 
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
@@ -64,7 +55,8 @@ void W2PlusSim::Refuse(char unit, const std::string& keyword) {
 
 bool W2PlusSim::TakeLine(const std::string& line) {
     if (m_config.silent) return true;
-    const std::vector<std::string> f = Fields(line);
+    std::vector<std::string> f;
+    SplitString(f, line, ',');
     if (f.size() < 3) return true;
     const char unit = f[0][2];
     const std::string& kw = f[2];
