@@ -57,11 +57,6 @@ std::vector<int> DX10Sim::Written() const {
     return m_written;
 }
 
-int DX10Sim::LostLines() const {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_lost;
-}
-
 void DX10Sim::SetConfig(const DX10SimConfig& config) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto values = m_config.values;
@@ -96,10 +91,7 @@ void DX10Sim::OnTick(uint64_t nowMs) {
 }
 
 bool DX10Sim::TakeLine(const std::string& line) {
-    if (!m_awake) {
-        ++m_lost;
-        return true;
-    }
+    if (!m_awake) return true;
     m_awakeUntil = Now() + m_config.awakeMs;
     // "*<code>#<value>#": the value may be empty (a query).
     const size_t hash = line.find('#', 1);

@@ -39,8 +39,6 @@ public:
     std::optional<std::string> Value(int code) const;
     // Codes written, in order.
     std::vector<int> Written() const;
-    // Lines the module heard while it slept (and so never answered).
-    int LostLines() const;
     void SetConfig(const DX10SimConfig& config);
 
 protected:
@@ -56,7 +54,6 @@ private:
     int m_stars = 0;
     std::optional<uint64_t> m_echoDue;
     std::vector<int> m_written;
-    int m_lost = 0;
 };
 
 }  // namespace sim
