@@ -24,7 +24,8 @@ std::vector<CommandEntry> BuildTable() {
     t.push_back({1318, Text(90, 1317), std::nullopt, false});
     t.push_back({1236, Check(10, 1249), std::nullopt, true});
     t.push_back({1237, Check(11, 1250), Length(40, 1260, 5, 5), true});
-    for (int n = 1; n <= 9; ++n) t.push_back({1237 + n, Length(50 + n, 1250 + n, 0, 23), Length(40 + n, 1260 + n, 5, 5), true});
+    for (int n = 1; n <= 9; ++n)
+        t.push_back({1237 + n, Length(50 + n, 1250 + n, 0, 23), Length(40 + n, 1260 + n, 5, 5), true});
     t.push_back({1270, Check(89, 1273), std::nullopt, true});
     t.push_back({1271, Check(87, 1274), Length(85, 1276, 4, 8), true});
     t.push_back({1272, Check(88, 1275), Length(86, 1277, 8, 8), true});

@@ -125,8 +125,8 @@ void T2Session::OnTransmitterReply(T2ReplyKind kind, const std::string& line) {
 }
 
 void T2Session::RefuseFrequency() {
-    platform::ShowMessage(platform::LoadResString(ids::IDS_T2_FREQUENCY_REFUSED), m_view ? m_view->Title() : std::string(),
-                          platform::MB_ICONEXCLAMATION);
+    const std::string caption = m_view ? m_view->Title() : std::string();
+    platform::ShowMessage(platform::LoadResString(ids::IDS_T2_FREQUENCY_REFUSED), caption, platform::MB_ICONEXCLAMATION);
     m_values.frequencyText.clear();
     if (m_view) {
         m_view->RefreshControls();

@@ -23,7 +23,7 @@ void Usage() {
     std::cerr <<
         "usage: corvane2-recorder-sim [options]\n"
         "  --type TEXT            recorder type in the PONG (default V3+); T2, V3C (with the DX10\n"
-        "                         module) and W2P serve that unit, which the recorder options leave alone\n"
+        "                         module), W2P and V5RF serve that unit, which the recorder options leave alone\n"
         "  --id TEXT              recorder id in the listing (default V3-01234)\n"
         "  --firmware TEXT        version reply (default \"V3 0.018,20100301,1200\")\n"
         "  --recordings N         number of recordings (default 3)\n"
