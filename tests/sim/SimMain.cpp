@@ -238,10 +238,11 @@ int main(int argc, char** argv) {
     sim::QSeriesSim unit(unitConfig);
     unit.LogEvents(MakeEvents(events));
 
-    sim::PtyDeviceRunner runner(trackingUnit ? static_cast<sim::SimulatedDevice&>(unit) : recorder);
-
     const std::unique_ptr<sim::SimulatedDevice> family = sim::MakeFamilySim(config.type);
-    sim::PtyDeviceRunner runner(family ? *family : static_cast<sim::SimulatedDevice&>(recorder));
+    sim::SimulatedDevice& served = family         ? *family
+                                   : trackingUnit ? static_cast<sim::SimulatedDevice&>(unit)
+                                                  : recorder;
+    sim::PtyDeviceRunner runner(served);
     if (!runner.Start()) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;
