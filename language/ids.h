@@ -391,6 +391,26 @@ constexpr int IDC_W2_ICON_LABEL = 1336;
 constexpr int IDC_W2_LNA_GROUP = 1337;
 constexpr int IDS_W2_CHANNEL_RANGE = 39550;
 constexpr int IDS_W2_TITLE = 39551;
+constexpr int IDD_V5_FOB = 268;
+constexpr int IDD_V5_CHOOSER = 269;
+constexpr int IDD_V5_SWITCHING = 270;
+constexpr int IDC_V5_FOB_ANY = 1504;
+constexpr int IDC_V5_FOB_DISABLED = 1505;
+constexpr int IDC_V5_FOB_PAIRED = 1506;
+constexpr int IDC_V5_PAIR_SHOWN = 1507;
+constexpr int IDC_V5_NEW_PAIR = 1509;
+constexpr int IDC_V5_FOB_ICON_ANY = 1510;  // the icons of the fob's modes run to 1512
+constexpr int IDI_V5_CURRENT = 1513;
+constexpr int IDI_V5_OTHER = 1514;
+constexpr int IDC_V5_SWITCHING_TX = 1515;
+constexpr int IDC_V5_SWITCHING_V5 = 1516;
+constexpr int IDC_V5_SWITCHING_BOTH = 1517;
+constexpr int IDC_V5_SWITCHING_ICON_TX = 1518;  // the icons of the switching modes run to 1520
+constexpr int IDC_V5_OPEN_FOB = 1521;
+constexpr int IDC_V5_OPEN_SWITCHING = 1522;
+constexpr int IDC_V5_FOB_APPLY = 1537;
+constexpr int IDC_V5_SWITCHING_APPLY = 1538;
+constexpr int IDS_V5_PAIR_CODE_RANGE = 39560;
 // end of the T2, DX10, W2 Plus and V5 block
 
 }  // namespace ids

@@ -55,6 +55,21 @@ std::optional<V5Reply> ParseReply(std::string_view line) {
     return r;
 }
 
+V5Route RouteOf(std::string_view line) {
+    struct Row {
+        const char* text;
+        V5Route route;
+    };
+    static constexpr Row rows[] = {
+        {"$V2,ACK,RFSWITCH,FOB", V5Route::Fob},         {"$V2,ACK,RFSWITCH,PAIR", V5Route::Fob},
+        {"$V2,NAK,RFSWITCH,FOB", V5Route::Fob},         {"$V2,NAK,RFSWITCH,PAIR", V5Route::Fob},
+        {"$V2,ACK,RFSWITCH,SWITCHING", V5Route::Switching}, {"$V2,NAK,RFSWITCH,SWITCHING", V5Route::Switching},
+    };
+    for (const Row& r : rows)
+        if (line.find(r.text) != std::string_view::npos) return r.route;
+    return V5Route::None;
+}
+
 std::string MaskSecrets(std::string_view line) {
     std::string out(line);
     for (std::string_view form : {"$V2,RFSWITCH,PAIR,", "$V2,ACK,RFSWITCH,PAIR,"}) {

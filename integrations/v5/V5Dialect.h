@@ -39,6 +39,10 @@ struct V5Reply {
 };
 std::optional<V5Reply> ParseReply(std::string_view line);
 
+// Which settings dialog an acknowledgement or refusal belongs to.
+enum class V5Route { None, Fob, Switching };
+V5Route RouteOf(std::string_view line);
+
 // Lines with the pairing code shown as "****".
 std::string MaskSecrets(std::string_view line);
 

@@ -4,13 +4,14 @@
 // the values, the pump, the poll and the watchdog belong to the session.
 #include <wx/dialog.h>
 
+#include "integrations/IntegrationsDlg.h"
 #include "integrations/WxIconBitmaps.h"
 #include "integrations/w2plus/W2PlusSession.h"
 
 class wxCloseEvent;
 class wxSpinEvent;
 
-class CDlgW2Plus : public wxDialog, public integrations::W2PlusView {
+class CDlgW2Plus : public wxDialog, public CIntegrationsDlg, public integrations::W2PlusView {
 public:
     CDlgW2Plus(wxWindow* parent, integrations::W2PlusSession& session);
     ~CDlgW2Plus() override;
@@ -21,7 +22,7 @@ public:
     // Showing starts the pump, the watchdog and the animation; hiding stops them.
     bool Show(bool show = true) override;
     // What the main window calls before it uses the link otherwise.
-    void StopActivity();
+    void StopActivity() override;
 
     void TakeControls() override;
     void RefreshControls() override;
@@ -30,6 +31,9 @@ public:
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnChannelSpin(wxSpinEvent& event);
+
+protected:
+    wxWindow* IntegrationWindow() override { return this; }
 
 private:
     integrations::W2PlusSession* m_session;

@@ -61,8 +61,10 @@ bool W2PlusWindows::OnMenuCommand(int command) {
 }
 
 void W2PlusWindows::CloseWindows() {
-    m_Session.StopActivity();
-    if (m_Dlg && m_Dlg->IsShown()) m_Dlg->Hide();
+    if (m_Dlg)
+        m_Dlg->CIntegrationsDlg::Close();
+    else
+        m_Session.StopActivity();
 }
 
 bool W2PlusWindows::SendCommand(const std::string& line, bool armReplyTimer) {

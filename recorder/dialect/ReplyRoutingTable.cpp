@@ -57,7 +57,6 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$T2,READY,", H::T2Ready, 0},
         {"$V2,ACK,HOLD", H::HoldReply, 1},
         {"$V2,NAK,HOLD", H::HoldReply, 0},
-        {"$V2,ACK,RFSWITCH,MODE,", H::RfSwitchMode, 0},
     };
     return table;
 }

@@ -43,7 +43,6 @@ enum class ReplyHandler : uint8_t {
     VoxRefused,
     T2Ready,           // a PONG once ",1,T2" is appended
     HoldReply,         // arg 1: acknowledged
-    RfSwitchMode,
 };
 
 struct ReplyRoute {

@@ -1,12 +1,13 @@
-// The real main window with every family registered, against the T2, DX10
-// and W2 Plus simulators served on a pseudo-terminal mapped as COM 1: each
-// unit is identified, its window opened by its Integrations command, read,
-// written; the DX10's communications log file holds no PIN or PUK.
+// The real main window with every family registered, against the T2, DX10,
+// W2 Plus and V5 simulators served on a pseudo-terminal mapped as COM 1:
+// each unit is identified, its window opened by its Integrations command,
+// read, written; the DX10's communications log file holds no PIN or PUK.
 #include "recorder/app/Corvane2Dlg.h"
 
 #include <gtest/gtest.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "integrations/dx10/DX10Windows.h"
 #include "integrations/t2/T2Windows.h"
 #include "integrations/t2/Tarn2Dlg.h"
+#include "integrations/v5/V5Windows.h"
 #include "integrations/w2plus/W2PlusWindows.h"
 #include "language/ids.h"
 #include "platform/ComPortMap.h"
@@ -28,6 +30,7 @@
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/dx10/DX10Sim.h"
 #include "tests/sim/t2/T2Sim.h"
+#include "tests/sim/v5/V5Sim.h"
 #include "tests/sim/w2plus/W2PlusSim.h"
 #include "tests/support/WxTestApp.h"
 
@@ -208,6 +211,50 @@ TEST_F(FamiliesWindowTest, W2PlusShowsItsReceiverAndAppliesTheChannel) {
     wnd->CloseAllPages();
     EXPECT_FALSE(family.Dialog()->IsShown());
     EXPECT_EQ(family.Session().QueueSize(), 0u);
+}
+
+TEST_F(FamiliesWindowTest, V5SwitchAndFobAreReadAndWrittenThroughTheChooser) {
+    auto* v5 = new sim::V5Sim(sim::V5SimConfig{}, RealMs);
+    StartOn(std::unique_ptr<sim::SimulatedDevice>(v5));
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceV5RF);
+    auto& family = Family<integrations::V5Windows>("v5");
+    Menu(32831);
+    ASSERT_TRUE(Drive([&] { return family.ChooserDialog()->IsShown(); }));
+
+    Press(family.ChooserDialog(), ids::IDC_V5_OPEN_FOB);
+    ASSERT_TRUE(Drive([&] { return family.PairingDialog()->IsShown(); }));
+    auto* code = dynamic_cast<wxTextCtrl*>(family.PairingDialog()->FindWindow(ids::IDC_V5_NEW_PAIR));
+    EXPECT_EQ(code->GetValue(), "4711");
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(family.PairingDialog()->FindWindow(ids::IDC_V5_FOB_PAIRED))->GetValue());
+    testsupport::SaveScreenshot(family.PairingDialog(), "v5-fob-dialog.png");
+
+    code->SetValue("90210");
+    Press(family.PairingDialog(), ids::IDC_V5_FOB_APPLY);
+    ASSERT_TRUE(Drive([&] { return v5->State().pairCode == 90210 && !family.FobSession().IsRunning(); }));
+    EXPECT_EQ(LogWindowText().find("90210"), std::string::npos);
+
+    dynamic_cast<wxRadioButton*>(family.PairingDialog()->FindWindow(ids::IDC_V5_FOB_DISABLED))->SetValue(true);
+    Press(family.PairingDialog(), ids::IDC_V5_FOB_APPLY);
+    ASSERT_TRUE(Drive([&] { return v5->State().fob == 1 && !family.FobSession().IsRunning(); }));
+
+    Press(family.ChooserDialog(), ids::IDC_V5_OPEN_SWITCHING);
+    ASSERT_TRUE(Drive([&] { return family.SwitchingDialog()->IsShown(); }));
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(family.SwitchingDialog()->FindWindow(ids::IDC_V5_SWITCHING_TX))->GetValue());
+    dynamic_cast<wxRadioButton*>(family.SwitchingDialog()->FindWindow(ids::IDC_V5_SWITCHING_BOTH))->SetValue(true);
+    Press(family.SwitchingDialog(), ids::IDC_V5_SWITCHING_APPLY);
+    ASSERT_TRUE(Drive([&] { return v5->State().switching == 3 && !family.SwitchingSession().IsRunning(); }));
+
+    // Read back: hidden and opened again through the chooser.
+    family.PairingDialog()->Hide();
+    Press(family.ChooserDialog(), ids::IDC_V5_OPEN_FOB);
+    ASSERT_TRUE(Drive([&] { return family.PairingDialog()->IsShown(); }));
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(family.PairingDialog()->FindWindow(ids::IDC_V5_FOB_DISABLED))->GetValue());
+    EXPECT_EQ(code->GetValue(), "90210");
+
+    wnd->CloseAllPages();
+    EXPECT_FALSE(family.PairingDialog()->IsShown());
+    EXPECT_FALSE(family.SwitchingDialog()->IsShown());
+    EXPECT_FALSE(family.ChooserDialog()->IsShown());
 }
 
 }  // namespace

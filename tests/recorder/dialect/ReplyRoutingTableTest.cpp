@@ -22,7 +22,7 @@ Expected Route(const std::string& line) {
 
 TEST(ReplyRoutingTableTest, HoldsEveryEntryOnce) {
     const auto& table = recorder::ReplyRoutingTable();
-    ASSERT_EQ(table.size(), 53u);
+    ASSERT_EQ(table.size(), 52u);
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t j = i + 1; j < table.size(); ++j) EXPECT_STRNE(table[i].text, table[j].text);
 }
@@ -51,7 +51,6 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,ACK,COM,2000000", ReplyHandler::ComReply, 0},
         {"$V2,ACK,HSP,ON,528", ReplyHandler::HighSpeedReply, 0},
         {"$V2,ACK,PIN", ReplyHandler::BeginSession, 0},
-        {"$V2,ACK,RFSWITCH,MODE,2", ReplyHandler::RfSwitchMode, 0},
         {"$V2,TIMER,ON", ReplyHandler::TimerModeOn, 0},
     };
     for (const auto& c : cases) {
@@ -62,9 +61,9 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
 }
 
 TEST(ReplyRoutingTableTest, UnknownAndCaseChangedLinesMatchNothing) {
-    // The T2's answers are the T2 family's.
+    // The T2's answers and the V5 switch's mode are their families'.
     for (const char* line : {"", "$v2,pong", "$V2,MSG,BUSY", "$KSA,1", "$V2,ACK,RFSWITCH,FOB", "PONG",
-                             "$T2,ACK,TX,ON,HI", "$T2,NAK,FRQ,1"})
+                             "$T2,ACK,TX,ON,HI", "$T2,NAK,FRQ,1", "$V2,ACK,RFSWITCH,MODE,2"})
         EXPECT_EQ(FindReplyRoute(line), nullptr) << line;
 }
 
