@@ -262,6 +262,7 @@ void DX10Session::OnTimerTick(int id) {
             m_statusIcon = ids::IDI_DX10_FAILED;
             Log(" " + platform::LoadResString(ids::IDS_DX10_NO_REPLY) + "\r\n");
             Refresh();
+            m_host.ResumePolling();
         }
     }
 }

@@ -46,6 +46,8 @@ public:
     // A raw byte: no purge, no log.
     virtual bool SendByte(char c) = 0;
     virtual void AppendToCommsLog(const std::string& text) = 0;
+    // A run ended without a last reply: the main window's ping may start again.
+    virtual void ResumePolling() = 0;
 };
 
 class DX10Session : public platform::TimerHost {

@@ -40,6 +40,8 @@ void DX10Windows::OnLineBytes(int, const char* data, size_t length) {
     m_Session.OnRawReceive(std::string_view(data, length));
 }
 
+bool DX10Windows::IsBusy(int) const { return m_Session.IsRunActive(); }
+
 void DX10Windows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     recorder::AddIntegrationsEntryState(in, DeviceV3C, Traits(DeviceV3C), out);
 }
@@ -63,6 +65,8 @@ bool DX10Windows::SendCommand(const std::string& line) { return m_Link.SendComma
 bool DX10Windows::SendByte(char c) { return m_Link.SendByte(c); }
 
 void DX10Windows::AppendToCommsLog(const std::string& text) { m_Link.LogText(text); }
+
+void DX10Windows::ResumePolling() { m_Link.ResumePolling(); }
 
 }  // namespace integrations
 

@@ -18,6 +18,8 @@ public:
     recorder::KindTraits Traits(int deviceKind) const override;
     int OnLine(int deviceKind, const std::string& line) override;
     void OnLineBytes(int deviceKind, const char* data, size_t length) override;
+    // While a run goes on: the ping's purge would cut the module's next reply, which is never sent again.
+    bool IsBusy(int deviceKind) const override;
     void AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const override;
     const std::vector<int>& MenuCommands() const override;
     bool OnMenuCommand(int command) override;
@@ -30,6 +32,7 @@ public:
     bool SendCommand(const std::string& line) override;
     bool SendByte(char c) override;
     void AppendToCommsLog(const std::string& text) override;
+    void ResumePolling() override;
 
 private:
     recorder::LinkSession& m_Link;

@@ -70,6 +70,8 @@ int V5Windows::OnLine(int, const std::string& line) {
     return 1;
 }
 
+bool V5Windows::IsBusy(int) const { return m_FobSession.IsRunning() || m_SwitchingSession.IsRunning(); }
+
 void V5Windows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     recorder::AddIntegrationsEntryState(in, DeviceV5RF, Traits(DeviceV5RF), out);
 }

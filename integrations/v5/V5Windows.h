@@ -21,6 +21,8 @@ public:
     const std::vector<recorder::FamilyRoute>& Routes() const override;
     void OnRoute(const recorder::FamilyRoute& route, const std::string& line) override;
     int OnLine(int deviceKind, const std::string& line) override;
+    // While either settings dialog runs its queue.
+    bool IsBusy(int deviceKind) const override;
     void AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const override;
     const std::vector<int>& MenuCommands() const override;
     bool OnMenuCommand(int command) override;

@@ -276,6 +276,7 @@ TEST_F(DX10SessionTest, ALostReplyEndsTheRunWhenTheModuleSleepsAgain) {
     EXPECT_TRUE(S().IsAsleep());
     EXPECT_EQ(S().StatusIcon(), ids::IDI_DX10_FAILED);
     EXPECT_EQ(Count(platform::LoadResString(ids::IDS_DX10_NO_REPLY)), 1u);
+    EXPECT_EQ(link->Resumes(), 1);
     EXPECT_EQ(SentCodes(), (std::vector<int>{29, 90, 10, 11}));
     // Nothing is resent.
     link->RunFor(60000);

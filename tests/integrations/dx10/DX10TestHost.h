@@ -28,6 +28,7 @@ public:
     bool SendCommand(const std::string& line) override { return m_link.SendCommand(line, false); }
     bool SendByte(char c) override { return m_link.SendByte(c); }
     void AppendToCommsLog(const std::string& text) override { m_link.AppendToCommsLog(text); }
+    void ResumePolling() override { m_link.ResumePolling(); }
 
 private:
     HostStandIn& m_link;
