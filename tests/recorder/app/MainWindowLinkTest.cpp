@@ -199,12 +199,17 @@ protected:
         Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
         ASSERT_TRUE(wnd->IsLinkOpen());
         ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
+        // Quiet: the chain has ended and no command waits for its delay or reply.
+        const auto quiet = [&] {
+            return wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending() &&
+                   !Clock().IsTimerSet(&wnd->Link(), TimerSendDelay) && !Clock().IsTimerSet(&wnd->Link(), TimerReply);
+        };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending()) && std::chrono::steady_clock::now() < end) {
+        while (!quiet() && std::chrono::steady_clock::now() < end) {
             Clock().Advance(20, [] { testsupport::PumpEvents(1); });
             PumpUntil([&] { return false; }, 5);
         }
-        ASSERT_TRUE(wnd->Recorder().ChainComplete() && !wnd->Recorder().VoxQueryPending());
+        ASSERT_TRUE(quiet());
     }
     // The log window shows its lines ended by LF alone.
     std::string Log() const {
@@ -232,7 +237,8 @@ TEST_F(MainWindowLinkTest, OpensFourSecondsAfterStartAtTheDefaultSpeedAndPings) 
     wnd->Link().Link().GetBaud(&baud);
     EXPECT_EQ(baud, 115200);
     EXPECT_EQ(wnd->Link().Timeout(0), 1000);
-    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReply));
+    // The ping waits for its PONG, unless the peer has answered already.
+    EXPECT_TRUE(Clock().IsTimerSet(&wnd->Link(), TimerReply) || peer.Count("$V2,PING") == 1);
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 1; }));
     // The PONG stops the reply timer; neither the ping nor the PONG is logged.
     ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
@@ -293,12 +299,16 @@ TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
 
 TEST_F(MainWindowLinkTest, QueuedCommandGoesAfterTheSendDelayOnceOnly) {
     OpenAndAnswer();
+    // The identification chain may have asked for the version already.
+    const int before = peer.Count("$V2,VER");
     EXPECT_TRUE(wnd->Link().QueueCommand("$V2,VER\r\n"));
     EXPECT_FALSE(wnd->Link().QueueCommand("$V2,VER\r\n"));
     EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerSendDelay), Clock().NowMs() + 200);
-    Clock().Advance(200, [] { testsupport::PumpEvents(1); });
-    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,VER") == 1; }));
+    Clock().Advance(200);
+    // Sent when the delay ran out; the timer is not set again until a reply
+    // asks for the next step.
     EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,VER") == before + 1; }));
     wnd->Recorder().SetDownloadRunning(true);
     EXPECT_FALSE(wnd->Link().QueueCommand("$V2,LST\r\n"));
     EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
