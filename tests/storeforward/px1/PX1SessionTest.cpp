@@ -371,7 +371,9 @@ TEST_F(PX1SessionTest, SettingsFilesGoThroughTheChoosersWithTheRightsOfTheLock) 
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     // Offline, a fresh window takes the file in; without the network right
-    // its network lines are passed over.
+    // its network lines are passed over. (Each Make replaces the rig.)
+    const auto savedTimers = r.controls.timers;
+    const auto savedGeneral = r.controls.general;
     for (bool network : {true, false}) {
         SCOPED_TRACE(network ? "network right" : "no network right");
         SessionRig& offline = Make();
@@ -379,8 +381,8 @@ TEST_F(PX1SessionTest, SettingsFilesGoThroughTheChoosersWithTheRightsOfTheLock) 
         if (!network) offline.refusedRights = RightsNetworkSettings;
         prompt.QueuePath(path);
         ASSERT_TRUE(offline.session.LoadSettingsFile());
-        EXPECT_EQ(offline.controls.timers, r.controls.timers);
-        EXPECT_EQ(offline.controls.general, r.controls.general);
+        EXPECT_EQ(offline.controls.timers, savedTimers);
+        EXPECT_EQ(offline.controls.general, savedGeneral);
         EXPECT_EQ(offline.session.AdvancedValues()[kPX1FtpPasswordSlot], network ? "secret-ftp" : "");
         EXPECT_TRUE(offline.Sent().empty());
     }
