@@ -1,8 +1,7 @@
 #include "integrations/w2plus/W2PlusWindows.h"
 
-#include "language/ids.h"
-#include "platform/WxResources.h"
 #include "recorder/app/DeviceKind.h"
+#include "recorder/app/LinkSession.h"
 
 namespace integrations {
 
@@ -10,11 +9,23 @@ namespace {
 constexpr int kIntegrationsEntry = 32829;
 }  // namespace
 
-W2PlusWindows::W2PlusWindows(recorder::FamilyContext& context) {
-    if (context.parent) m_Dlg = CreatePendingDialog<CDlgW2Plus>(context.parent, platform::ResString(ids::IDS_APP_NAME));
+W2PlusWindows::W2PlusWindows(recorder::FamilyContext& context) : m_Link(context.link), m_Session(*this) {
+    if (!context.parent) {
+        m_Session.Init();
+        return;
+    }
+    m_Dlg = new CDlgW2Plus(context.parent, m_Session);
+    if (m_Dlg->IsCreated()) return;
+    delete m_Dlg;  // never made a window
+    m_Dlg = nullptr;
+    m_Session.Init();
 }
 
-W2PlusWindows::~W2PlusWindows() { DestroyPendingDialog(m_Dlg); }
+W2PlusWindows::~W2PlusWindows() {
+    if (!m_Dlg) return;
+    m_Dlg->DetachSession();
+    m_Dlg->Destroy();
+}
 
 bool W2PlusWindows::Serves(int deviceKind) const { return deviceKind == DeviceW2P; }
 
@@ -24,6 +35,11 @@ recorder::KindTraits W2PlusWindows::Traits(int) const {
     t.takesUnmatchedLines = true;
     t.busyLineStopsRecording = true;
     return t;
+}
+
+int W2PlusWindows::OnLine(int, const std::string& line) {
+    const std::optional<std::string> text = w2plus::TextFromTalker(line);
+    return text && m_Session.ParseReply(*text) ? 1 : 0;
 }
 
 void W2PlusWindows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
@@ -37,13 +53,25 @@ const std::vector<int>& W2PlusWindows::MenuCommands() const {
 
 bool W2PlusWindows::OnMenuCommand(int command) {
     if (command != kIntegrationsEntry) return false;
-    if (m_Dlg) m_Dlg->Show();
+    if (m_Dlg) {
+        m_Dlg->Show();
+        m_Dlg->Raise();
+    }
     return true;
 }
 
 void W2PlusWindows::CloseWindows() {
-    if (m_Dlg) m_Dlg->Close();
+    if (m_Dlg)
+        m_Dlg->CIntegrationsDlg::Close();
+    else
+        m_Session.StopActivity();
 }
+
+bool W2PlusWindows::SendCommand(const std::string& line, bool armReplyTimer) {
+    return m_Link.SendCommand(line, armReplyTimer);
+}
+
+void W2PlusWindows::ResumePolling() { m_Link.ResumePolling(); }
 
 }  // namespace integrations
 

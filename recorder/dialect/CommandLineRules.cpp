@@ -1,5 +1,8 @@
 #include "recorder/dialect/CommandLineRules.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/TextEncoding.h"
 
 #ifndef CORVANE_GUARD_TOKEN
@@ -15,7 +18,17 @@ constexpr std::string_view kPinField = "PIN,";
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+std::vector<SecretMask>& FamilyMasks() {
+    static std::vector<SecretMask> masks;
+    return masks;
+}
+
 }  // namespace
+
+void AddSecretMask(SecretMask mask) {
+    std::vector<SecretMask>& masks = FamilyMasks();
+    if (mask && std::find(masks.begin(), masks.end(), mask) == masks.end()) masks.push_back(mask);
+}
 
 const std::string& GuardToken() {
     static const std::string token = CORVANE_GUARD_TOKEN;
@@ -62,6 +75,7 @@ std::string MaskSecrets(std::string_view line) {
             out += line[i++];
         }
     }
+    for (SecretMask mask : FamilyMasks()) out = mask(out);
     return out;
 }
 

@@ -21,6 +21,10 @@ bool IsSendableCommandLine(std::string_view line);
 std::optional<std::string> LoggedCommandText(std::string_view line);
 // A line with its secrets replaced by "****".
 std::string MaskSecrets(std::string_view line);
+// A further rule for MaskSecrets: the secrets of another family's lines.
+// Added once (a second add of the same rule does nothing); at start only.
+using SecretMask = std::string (*)(std::string_view line);
+void AddSecretMask(SecretMask mask);
 
 // The UTF-8 line as the 8-bit bytes written: characters up to U+00FF as
 // one byte each, others as '?'.

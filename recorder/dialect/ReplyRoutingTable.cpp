@@ -40,11 +40,6 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$V2,MSG,TMR,PGM,END", H::TimerProgramReply, 2},
         {"$V2,MSG,TMR,PGM", H::TimerProgramReply, 1},
         {"$V2,ACK,TMR,PGM", H::TimerProgramReply, 3},
-        {"$T2,ACK,TX,", H::T2Reply, 0},
-        {"$T2,ACK,SCR,", H::T2Reply, 1},
-        {"$T2,NAK,SCR", H::T2Reply, 1},
-        {"$T2,ACK,FRQ,", H::T2Reply, 2},
-        {"$T2,ACK,RANGE,", H::T2Reply, 3},
         {"$V2,ACK,TIME", H::TimeReply, 0},
         {"$V2,PASSWORD", H::PasswordChallenge, 0},
         {"$V2,ACK,VER", H::VersionReply, 0},
@@ -55,7 +50,6 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$V2,ACK,TST,0", H::TestModeReply, 1},
         {"$V2,ACK,TST,OFF", H::TestModeReply, 1},
         {"$V2,NAK,TST,", H::TestModeReply, 0},
-        {"$T2,NAK,FRQ,", H::T2Reply, 2},
         {"$V2,ACK,HSP", H::HighSpeedReply, 0},
         {"$V2,ACK,VOX", H::VoxReply, 0},
         {"$V2,NAK,VOX", H::VoxRefused, 0},
@@ -63,7 +57,6 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$T2,READY,", H::T2Ready, 0},
         {"$V2,ACK,HOLD", H::HoldReply, 1},
         {"$V2,NAK,HOLD", H::HoldReply, 0},
-        {"$V2,ACK,RFSWITCH,MODE,", H::RfSwitchMode, 0},
     };
     return table;
 }

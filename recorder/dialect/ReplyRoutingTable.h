@@ -32,7 +32,6 @@ enum class ReplyHandler : uint8_t {
     TimerModeOn,
     TimerModeOff,
     TimerProgramReply, // arg: the programme step
-    T2Reply,           // arg: the T2 reply kind
     TimeReply,
     PasswordChallenge,
     VersionReply,
@@ -44,7 +43,6 @@ enum class ReplyHandler : uint8_t {
     VoxRefused,
     T2Ready,           // a PONG once ",1,T2" is appended
     HoldReply,         // arg 1: acknowledged
-    RfSwitchMode,
 };
 
 struct ReplyRoute {

@@ -11,6 +11,7 @@
 
 #include "platform/TerminationSignals.h"
 #include "platform/UiQueue.h"
+#include "tests/sim/FamilySims.h"
 #include "tests/sim/PtyDeviceRunner.h"
 #include "tests/sim/px1/PX1Sim.h"
 #include "tests/sim/qseries/QSeriesSim.h"
@@ -22,7 +23,8 @@ namespace {
 void Usage() {
     std::cerr <<
         "usage: corvane2-recorder-sim [options]\n"
-        "  --type TEXT            recorder type in the PONG (default V3+)\n"
+        "  --type TEXT            recorder type in the PONG (default V3+); T2, V3C (with the DX10\n"
+        "                         module), W2P and V5RF serve that unit, which the recorder options leave alone\n"
         "  --id TEXT              recorder id in the listing (default V3-01234)\n"
         "  --firmware TEXT        version reply (default \"V3 0.018,20100301,1200\")\n"
         "  --recordings N         number of recordings (default 3)\n"
@@ -242,9 +244,12 @@ int main(int argc, char** argv) {
     unit.LogEvents(MakeEvents(events));
 
     sim::PX1Sim px1Sim(sim::PX1SimConfig{});
-    sim::PtyDeviceRunner runner(trackingUnit ? static_cast<sim::SimulatedDevice&>(unit)
-                                : px1Unit    ? static_cast<sim::SimulatedDevice&>(px1Sim)
-                                             : recorder);
+    const std::unique_ptr<sim::SimulatedDevice> family = sim::MakeFamilySim(config.type);
+    sim::SimulatedDevice& served = px1Unit        ? static_cast<sim::SimulatedDevice&>(px1Sim)
+                                   : family       ? *family
+                                   : trackingUnit ? static_cast<sim::SimulatedDevice&>(unit)
+                                                  : recorder;
+    sim::PtyDeviceRunner runner(served);
     if (!runner.Start()) {
         std::cerr << "no pseudo-terminal available\n";
         return 1;

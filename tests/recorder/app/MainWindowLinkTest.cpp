@@ -293,11 +293,15 @@ TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
 
 TEST_F(MainWindowLinkTest, QueuedCommandGoesAfterTheSendDelayOnceOnly) {
     OpenAndAnswer();
+    // The identification chain may have asked for the version already.
+    const int before = peer.Count("$V2,VER");
     EXPECT_TRUE(wnd->Link().QueueCommand("$V2,VER\r\n"));
     EXPECT_FALSE(wnd->Link().QueueCommand("$V2,VER\r\n"));
     EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerSendDelay), Clock().NowMs() + 200);
     Clock().Advance(200, [] { testsupport::PumpEvents(1); });
-    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,VER") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,VER") == before + 1; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(peer.Count("$V2,VER"), before + 1);
     EXPECT_FALSE(Clock().IsTimerSet(&wnd->Link(), TimerSendDelay));
     wnd->Recorder().SetDownloadRunning(true);
     EXPECT_FALSE(wnd->Link().QueueCommand("$V2,LST\r\n"));

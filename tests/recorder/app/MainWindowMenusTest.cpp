@@ -297,8 +297,9 @@ TEST_F(MainWindowMenusTest, RfSwitchModeReplyWithoutTheCommandDoesNothing) {
     EXPECT_FALSE(V5().ModeRequested());
     V5().ChooserDialog()->Hide();
     V5().OnRfSwitchModeCommand();
+    // Any other mode reads the fob's settings (their window shows once they are read).
     V5().OnRfSwitchMode("$V2,ACK,RFSWITCH,MODE,1");
-    EXPECT_TRUE(V5().PairingDialog()->IsShown());
+    EXPECT_TRUE(LogText().Contains("<< $V2,RFSWITCH,PAIR"));
     EXPECT_FALSE(V5().ChooserDialog()->IsShown());
 }
 

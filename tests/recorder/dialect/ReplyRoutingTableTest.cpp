@@ -22,7 +22,7 @@ Expected Route(const std::string& line) {
 
 TEST(ReplyRoutingTableTest, HoldsEveryEntryOnce) {
     const auto& table = recorder::ReplyRoutingTable();
-    ASSERT_EQ(table.size(), 59u);
+    ASSERT_EQ(table.size(), 52u);
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t j = i + 1; j < table.size(); ++j) EXPECT_STRNE(table[i].text, table[j].text);
 }
@@ -44,7 +44,6 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,MSG,BAD,12", ReplyHandler::BadBlockReply, 1},
         {"$V2,ACK,TST,0", ReplyHandler::TestModeReply, 1},
         {"$V2,NAK,TST,1", ReplyHandler::TestModeReply, 0},
-        {"$T2,NAK,FRQ,3", ReplyHandler::T2Reply, 2},
         {"$T2,READY,1", ReplyHandler::T2Ready, 0},
         {"$V2,READY,0,1,V3+", ReplyHandler::Pong, 0},
         // Matching is anywhere in the line: PONG beats a later ACK text.
@@ -52,7 +51,6 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,ACK,COM,2000000", ReplyHandler::ComReply, 0},
         {"$V2,ACK,HSP,ON,528", ReplyHandler::HighSpeedReply, 0},
         {"$V2,ACK,PIN", ReplyHandler::BeginSession, 0},
-        {"$V2,ACK,RFSWITCH,MODE,2", ReplyHandler::RfSwitchMode, 0},
         {"$V2,TIMER,ON", ReplyHandler::TimerModeOn, 0},
     };
     for (const auto& c : cases) {
@@ -63,7 +61,9 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
 }
 
 TEST(ReplyRoutingTableTest, UnknownAndCaseChangedLinesMatchNothing) {
-    for (const char* line : {"", "$v2,pong", "$V2,MSG,BUSY", "$KSA,1", "$V2,ACK,RFSWITCH,FOB", "PONG"})
+    // The T2's answers and the V5 switch's mode are their families'.
+    for (const char* line : {"", "$v2,pong", "$V2,MSG,BUSY", "$KSA,1", "$V2,ACK,RFSWITCH,FOB", "PONG",
+                             "$T2,ACK,TX,ON,HI", "$T2,NAK,FRQ,1", "$V2,ACK,RFSWITCH,MODE,2"})
         EXPECT_EQ(FindReplyRoute(line), nullptr) << line;
 }
 
