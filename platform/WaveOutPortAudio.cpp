@@ -1,7 +1,11 @@
 // The system's wave-out device on PortAudio: a callback stream pulls from our
-// queue and fills with silence whatever the queue cannot give.
+// queue and fills with silence whatever the queue cannot give. Once the queue
+// has given nothing for a while the stream ends, so that an idle or paused
+// device does not fill silence for ever (on a device that does not pace, that
+// spins a core); the next Write or Restart starts it again.
 #include <portaudio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -47,6 +51,7 @@ public:
     WaveOutResult Open(const PcmFormat& format, std::size_t slots, std::size_t slotBytes, DoneCallback done) override
     {
         Close();
+        std::lock_guard control(m_controlMutex);
         std::lock_guard lock(m_mutex);
         m_lastError.clear();
         if (!format.IsSupported() || slots == 0 || slotBytes == 0) {
@@ -72,6 +77,13 @@ public:
         PaError e = Pa_OpenStream(&m_stream, nullptr, &out, format.sampleRate, paFramesPerBufferUnspecified,
                                   paNoFlag, &WaveOutPortAudio::Callback, this);
         if (e == paNoError) {
+            // Silence for as long as the stream's latency, at least 100 ms,
+            // before it ends: a stream that ends drops what the library still
+            // holds of its last buffers.
+            const PaStreamInfo* info = Pa_GetStreamInfo(m_stream);
+            const double latency = std::max(info ? info->outputLatency : 0.0, 0.1);
+            m_tailFrames = static_cast<unsigned long>(latency * format.sampleRate);
+            m_silentFrames = 0;
             e = Pa_StartStream(m_stream);
             if (e != paNoError) {
                 Pa_CloseStream(m_stream);
@@ -93,11 +105,18 @@ public:
     {
         if (!IsOpen())
             return WaveOutResult::NotOpen;
-        return m_queue.Push(buffer);
+        const WaveOutResult result = m_queue.Push(buffer);
+        if (result == WaveOutResult::Ok)
+            WakeUp();
+        return result;
     }
 
     void Pause() override { m_queue.SetPaused(true); }
-    void Restart() override { m_queue.SetPaused(false); }
+    void Restart() override
+    {
+        m_queue.SetPaused(false);
+        WakeUp();
+    }
     void Reset() override
     {
         if (IsOpen())
@@ -106,6 +125,7 @@ public:
 
     void Close() override
     {
+        std::lock_guard control(m_controlMutex);
         PaStream* stream = nullptr;
         {
             std::lock_guard lock(m_mutex);
@@ -132,6 +152,28 @@ public:
     }
 
 private:
+    // Starts a stream that ended for want of audio, once there is some.
+    void WakeUp()
+    {
+        std::lock_guard control(m_controlMutex);
+        PaStream* stream = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            stream = m_stream;
+        }
+        if (!stream || !m_queue.TakeWakeUp())
+            return;
+        // A stream that completed must be stopped before it starts again.
+        Pa_StopStream(stream);
+        m_silentFrames = 0;
+        const PaError e = Pa_StartStream(stream);
+        if (e != paNoError) {
+            m_queue.MarkIdle();
+            std::lock_guard lock(m_mutex);
+            m_lastError = Pa_GetErrorText(e);
+        }
+    }
+
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* user)
     {
@@ -141,14 +183,24 @@ private:
         const std::size_t got = self->m_queue.Pull(dst, want);
         // Silence: the midpoint for unsigned 8-bit samples, zero for 16-bit.
         std::memset(dst + got, self->m_format.bitsPerSample == 8 ? 0x80 : 0, want - got);
-        return paContinue;
+        if (got > 0) {
+            self->m_silentFrames = 0;
+            return paContinue;
+        }
+        self->m_silentFrames += frames;
+        return self->m_silentFrames >= self->m_tailFrames && self->m_queue.GoIdle() ? paComplete : paContinue;
     }
 
+    // Serialises starting, stopping and closing the stream.
+    std::mutex m_controlMutex;
     mutable std::mutex m_mutex;
     WaveQueue m_queue;
     PcmFormat m_format;
     PaStream* m_stream = nullptr;
     std::string m_lastError;
+    unsigned long m_tailFrames = 0;
+    // Silence played since the queue last gave something; the callback's own.
+    unsigned long m_silentFrames = 0;
 };
 
 }  // namespace

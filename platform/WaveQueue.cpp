@@ -15,6 +15,7 @@ void WaveQueue::Configure(std::size_t slots, std::size_t slotBytes, WaveOut::Don
     m_slotBytes = slotBytes;
     m_head = m_count = 0;
     m_paused = false;
+    m_idle = false;
     m_played = 0;
     m_done = std::move(done);
 }
@@ -56,6 +57,30 @@ std::size_t WaveQueue::Pull(uint8_t* dst, std::size_t n)
     }
     Report(done);
     return taken;
+}
+
+bool WaveQueue::GoIdle()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_paused && m_count > 0)
+        return false;
+    m_idle = true;
+    return true;
+}
+
+bool WaveQueue::TakeWakeUp()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_idle || m_paused || m_count == 0)
+        return false;
+    m_idle = false;
+    return true;
+}
+
+void WaveQueue::MarkIdle()
+{
+    std::lock_guard lock(m_mutex);
+    m_idle = true;
 }
 
 void WaveQueue::SetPaused(bool paused)

@@ -18,6 +18,13 @@ public:
     // Takes up to n bytes of queued audio into dst (nothing while paused) and
     // returns how many were taken. Buffers emptied on the way are reported done.
     std::size_t Pull(uint8_t* dst, std::size_t n);
+    // A device that stops pulling when it has nothing to play: GoIdle marks
+    // it idle, unless (checked at once) something is there to play again.
+    // TakeWakeUp is true, once, when it is idle and something is there now:
+    // the caller starts it again. MarkIdle: starting it failed.
+    bool GoIdle();
+    bool TakeWakeUp();
+    void MarkIdle();
     void SetPaused(bool paused);
     bool IsPaused() const;
     // Drops every queued buffer (each reported done, not played) and ends a pause.
@@ -39,6 +46,7 @@ private:
     std::size_t m_head = 0;   // the slot playing
     std::size_t m_count = 0;  // slots holding a buffer
     bool m_paused = false;
+    bool m_idle = false;
     uint64_t m_played = 0;
     WaveOut::DoneCallback m_done;
 };

@@ -15,6 +15,9 @@ packages=(
   # window tests' screenshots, and what checks the install and the package.
   libasound2-dev libjack-jackd2-dev libgtk-3-dev
   desktop-file-utils appstream dpkg-dev file
+  # A private sound server for the tests that play real sound (machines
+  # without a sound card): the daemon, its capture client, ALSA's plugin.
+  pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 missing=()

@@ -1,10 +1,16 @@
 #include "platform/WaveOut.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/WaveOutSilent.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/recordings/SilentSinkFixture.h"
 
 namespace platform {
 namespace {
@@ -73,6 +79,58 @@ TEST(WaveOutTest, OpeningTheSystemDevicePrintsNothing)
     }
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+double CpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+// The share of one core this process used while waiting ms.
+double CpuShareWhileWaiting(int ms)
+{
+    const double before = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return (CpuSeconds() - before) / wall.count();
+}
+
+// ALSA's null device takes samples as fast as they come: an open device with
+// nothing to play (or paused) must rest, not fill silence on a busy core.
+TEST(WaveOutTest, SystemDeviceRestsWhileNothingIsToBePlayed)
+{
+    platform_test::TempFolder home;
+    ASSERT_FALSE(home.Path().empty());
+    platform_test::WriteFile(home / ".asoundrc", "pcm.!default { type null }\n");
+    platform_test::ScopedEnv homeVariable("HOME", home.Path());
+
+    std::unique_ptr<WaveOut> out = CreateSystemWaveOut();
+    std::atomic<int> played{0};
+    ASSERT_EQ(WaveOutResult::Ok, out->Open({8000, 16, 1}, 20, 8192, [&](std::size_t, bool p) { played += p; }))
+        << out->LastError();
+    EXPECT_LT(CpuShareWhileWaiting(1000), 0.2) << "open and idle";
+
+    const std::vector<uint8_t> buffer(3000, 0x11);
+    ASSERT_EQ(WaveOutResult::Ok, out->Write(buffer));
+    using recordings::test::SilentSinks;
+    ASSERT_TRUE(SilentSinks::WaitFor([&] { return played == 1; })) << "the buffer written after the rest is played";
+    EXPECT_EQ(3000u, out->PlayedBytes());
+    EXPECT_LT(CpuShareWhileWaiting(500), 0.2) << "idle after the buffer";
+
+    // Paused with a buffer queued: at rest until Restart, then played.
+    out->Pause();
+    ASSERT_EQ(WaveOutResult::Ok, out->Write(buffer));
+    EXPECT_LT(CpuShareWhileWaiting(500), 0.2) << "paused";
+    EXPECT_EQ(1, played.load());
+    out->Restart();
+    ASSERT_TRUE(SilentSinks::WaitFor([&] { return played == 2; })) << "the paused buffer is played after Restart";
+    EXPECT_EQ(6000u, out->PlayedBytes());
+    EXPECT_LT(CpuShareWhileWaiting(500), 0.2) << "idle after Restart";
+    out->Close();
 }
 
 TEST(WaveOutTest, FactoryCanBeReplacedAndRestored)
