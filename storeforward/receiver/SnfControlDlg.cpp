@@ -1,0 +1,231 @@
+#include "storeforward/receiver/SnfControlDlg.h"
+
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+
+#include "common/ProgressDlg.h"
+#include "language/ids.h"
+#include "platform/StringTable.h"
+#include "platform/WxResources.h"
+#include "storeforward/receiver/PageDownloadsWnd.h"
+#include "storeforward/receiver/PageInfoWnd.h"
+#include "storeforward/receiver/PageLogsWnd.h"
+#include "storeforward/receiver/SnfTabPageWnd.h"
+
+namespace {
+
+// The start-up queue: each query waits 5000 ms for its reply and goes out
+// at most five times; an answered one is followed by the next after 250 ms.
+integrations::LineQueuePolicy StartupQueuePolicy() {
+    integrations::LineQueuePolicy policy;
+    policy.replyTimerId = 1;
+    policy.replyTimeoutMs = 5000;
+    policy.maxSends = 5;
+    policy.stepTimerId = 2;
+    policy.stepDelayMs = 250;
+    return policy;
+}
+
+CDlgSnfControl::ScriptsPageMaker& ScriptsMaker() {
+    static CDlgSnfControl::ScriptsPageMaker maker;
+    return maker;
+}
+
+// Holds the scripts tab while no scripts page is built in.
+class CEmptyScriptsPage : public CSnfTabPage {
+public:
+    CEmptyScriptsPage() : CSnfTabPage(0, "Scripts", 0) {}
+
+protected:
+    void OnInitPage(bool) override {}
+};
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CDlgSnfControl, wxDialog)
+    EVT_CLOSE(CDlgSnfControl::OnCloseBox)
+wxEND_EVENT_TABLE()
+
+void CDlgSnfControl::SetScriptsPageMaker(ScriptsPageMaker maker) { ScriptsMaker() = std::move(maker); }
+
+CDlgSnfControl::CDlgSnfControl(snf::SnfControlServices& services, wxWindow* owner)
+    : m_services(&services), m_pages(*this), m_queue(*this, StartupQueuePolicy()) {
+    if (!platform::LoadDialogTemplate(this, owner, ids::IDD_SNF_CONTROL))
+        wxDialog::Create(owner, wxID_ANY, "Store 'n' Forward", wxDefaultPosition, wxSize(520, 420),
+                         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    m_tabs = wxDynamicCast(FindWindow(ids::IDC_SNF_TABS), wxNotebook);
+    if (!m_tabs) {
+        m_tabs = new wxNotebook(this, ids::IDC_SNF_TABS);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_tabs, 1, wxEXPAND | wxALL, 5);
+        SetSizer(sizer);
+    }
+    // A child of this window, so that it goes when the window goes.
+    m_progress = new CProgressDlg(this);
+    m_progress->Create();
+    OnInitDialog();
+}
+
+// The pages and the progress window go while the models they show still exist.
+CDlgSnfControl::~CDlgSnfControl() { DestroyChildren(); }
+
+void CDlgSnfControl::OnInitDialog() {
+    const ScriptsPageMaker& maker = ScriptsMaker();
+    m_scriptsPage = maker ? maker(*this) : nullptr;
+    if (!m_scriptsPage) m_scriptsPage = new CEmptyScriptsPage;
+    m_downloadsPage = new CPageDownloads(m_pages.Downloads());
+    m_logsPage = new CPageLogs(m_pages.Logs(), [this](const std::string& line) { return SendLine(line); });
+    m_infoPage = new CPageInfo(m_pages.Info());
+    AddPage(m_scriptsPage, true);
+    AddPage(m_downloadsPage, false);
+    AddPage(m_logsPage, false);
+    AddPage(m_infoPage, false);
+    m_tabs->SetSelection(0);
+    if (!GetSizer() || GetSize().GetWidth() < 200) SetSize(wxSize(520, 420));
+    Layout();
+}
+
+void CDlgSnfControl::AddPage(CSnfTabPage* page, bool show) {
+    if (!page->GetHandle() && !page->CreatePage(m_tabs)) {
+        delete page;
+        return;
+    }
+    m_tabs->AddPage(page, page->GetTitle(), show);
+    m_tabPages.push_back(page);
+}
+
+// ---- reading the receiver, its lines and data ----
+
+void CDlgSnfControl::ReadDevice() {
+    m_queue.Stop();
+    std::vector<std::string> queries = m_pages.ReadDevice();
+    for (CSnfTabPage* page : m_tabPages) page->ClearPage();
+    Hide();
+    const int total = static_cast<int>(queries.size());
+    m_queue.Load(std::move(queries));
+    m_progress->SetText(platform::LoadResString(ids::IDS_INTEG_READING));
+    m_progress->SetTotal(total);
+    m_progress->SetPos(0);
+    m_progress->Show();
+    m_queue.Start();
+}
+
+bool CDlgSnfControl::ParseReply(const std::string& line) {
+    const snf::SnfRouteOutcome outcome = m_pages.ParseReply(line);
+    if (!outcome.consumed) return false;
+    SyncPages();
+    if (const std::string* pending = m_queue.PendingLine(); pending && outcome.queueEffect) {
+        if (outcome.more)
+            m_queue.RestartTimeout();
+        else if (snf::SnfReplyRouter::Answers(outcome, *pending))
+            m_queue.Advance();
+    }
+    return true;
+}
+
+bool CDlgSnfControl::SendLine(const std::string& line) {
+    return m_services && m_services->SendCommand(line, false);
+}
+
+bool CDlgSnfControl::OnRawReceive(const uint8_t* data, size_t count) {
+    return m_pages.Downloads().OnData(data, count);
+}
+
+void CDlgSnfControl::SyncPages() {
+    for (CSnfTabPage* page : m_tabPages) page->SyncWithModel();
+}
+
+void CDlgSnfControl::StopActivity() {
+    m_progress->Hide();
+    m_queue.Stop();
+    m_pages.StopActivity();
+}
+
+bool CDlgSnfControl::Destroy() {
+    m_queue.Stop();
+    m_pages.StopActivity();
+    m_services = nullptr;
+    return wxDialog::Destroy();
+}
+
+void CDlgSnfControl::OnCloseBox(wxCloseEvent& event) {
+    // The main window owns this window for the whole run: the close box hides it.
+    if (event.CanVeto()) {
+        event.Veto();
+        Hide();
+        return;
+    }
+    Destroy();
+}
+
+// ---- the start-up queue ----
+
+void CDlgSnfControl::SendQueuedLine(const std::string& line) { SendLine(line); }
+
+void CDlgSnfControl::LogStringId(int id) {
+    if (m_services) m_services->LogStringId(id);
+}
+
+bool CDlgSnfControl::IsCancelRequested() { return m_progress->m_Cancelled; }
+void CDlgSnfControl::ClearCancelRequest() { m_progress->m_Cancelled = false; }
+void CDlgSnfControl::OnQueueProgress(int done, int) { m_progress->SetPos(done); }
+
+void CDlgSnfControl::OnQueueFinished(bool) {
+    m_progress->Hide();
+    Show(true);
+    Raise();
+    if (m_services) m_services->ResumePolling();
+}
+
+// ---- the downloads model's host ----
+
+bool CDlgSnfControl::SendByte(uint8_t byte) { return m_services && m_services->SendByte(byte); }
+
+void CDlgSnfControl::SetLinkDataReadSize(int bytes) {
+    if (m_services) m_services->SetLinkDataReadSize(bytes);
+}
+
+void CDlgSnfControl::SetBinaryDataExpected(bool expected) {
+    if (m_services) m_services->SetBinaryDataExpected(expected);
+}
+
+bool CDlgSnfControl::HasUnexpectedData() { return m_services && m_services->HasUnexpectedData(); }
+
+void CDlgSnfControl::ClearUnexpectedData() {
+    if (m_services) m_services->ClearUnexpectedData();
+}
+
+void CDlgSnfControl::EnableLinkSerialPolling(bool enable) {
+    if (m_services) m_services->EnableLinkSerialPolling(enable);
+}
+
+std::string CDlgSnfControl::GetDownloadFolder() { return m_services ? m_services->GetDownloadFolder() : std::string(); }
+std::string CDlgSnfControl::GetFilePrefix() { return m_services ? m_services->GetFilePrefix() : std::string(); }
+
+void CDlgSnfControl::ClosePlayback() {
+    if (m_services) m_services->ClosePlayback();
+}
+
+void CDlgSnfControl::OpenDownloadedRecording(const std::string& name, uint32_t number) {
+    if (!m_services) return;
+    snf::SnfDownloadItem item;
+    item.name = name;
+    item.number = number;
+    m_services->OpenRecordingFile(m_pages.Downloads().SegmentFileNameFor(item));
+}
+
+void CDlgSnfControl::AppendToCommsLog(const std::string& text) {
+    if (m_services) m_services->AppendToCommsLog(text);
+}
+
+void CDlgSnfControl::ItemsChanged() {
+    if (m_downloadsPage) m_downloadsPage->OnItemsChanged();
+}
+
+void CDlgSnfControl::ItemProgressChanged(size_t row) {
+    if (m_downloadsPage) m_downloadsPage->OnItemProgressChanged(row);
+}
+
+void CDlgSnfControl::DownloadEnded(size_t row, bool complete) {
+    if (m_downloadsPage) m_downloadsPage->OnDownloadEnded(row, complete);
+}
