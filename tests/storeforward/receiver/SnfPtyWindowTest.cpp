@@ -5,6 +5,9 @@
 // receiver is read and a recording downloaded byte for byte.
 #include <gtest/gtest.h>
 
+// Faults are named by designated initializers; the others stay unset.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,57 +27,108 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SnfPtyWindowTest, TheProgramReachesTheReceiverOnPseudoTerminalsThroughTheStandInLibrary) {
-    if (!platform::SystemQuickUsbLibrary()) GTEST_SKIP() << "the stand-in module library is not on the library path";
-    BuildEccTable();
-    const std::string root = testsupport::FreshUserFolders();
-    const std::string downloads = root + "/dl";
-    fs::create_directories(downloads);
-    CCorvane2Dlg::ResetShutdownCountForTests();
-    recorder::ProcessLinkSpeedSearch().Reset();
+class SnfPtyWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::SystemQuickUsbLibrary()) GTEST_SKIP() << "the stand-in module library is not on the library path";
+        BuildEccTable();
+        root = testsupport::FreshUserFolders();
+        fs::create_directories(root + "/dl");
+        CCorvane2Dlg::ResetShutdownCountForTests();
+        recorder::ProcessLinkSpeedSearch().Reset();
+    }
+    void TearDown() override {
+        if (wnd) {
+            wnd->Close(true);
+            testsupport::PumpEvents();
+        }
+        if (runner) runner->Stop();
+        ::unsetenv("CORVANE_QUICKUSB_PTYS");
+    }
 
+    void Start(sim::SnfReceiverSimConfig config) {
+        receiver = std::make_unique<sim::SnfReceiverSim>(std::move(config));
+        const std::string paths = root + "/ptys";
+        runner = std::make_unique<sim::SnfPtyRunner>(*receiver, paths, 200);
+        ASSERT_TRUE(runner->Start());
+        ::setenv("CORVANE_QUICKUSB_PTYS", paths.c_str(), 1);
+        std::ofstream(platform::ProfilePath()) << "[Options]\nPort=3000\nCommsOverride=0\nDownloadFolder=" << root
+                                               << "/dl\nDecryptFolder=" << root << "\nProfileIni=\nAutoDecrypt=0\n";
+        platform::SetProfilePath(platform::ProfilePath());
+        wnd = new CCorvane2Dlg;
+        ASSERT_TRUE(wnd->Run(nullptr));
+    }
+
+    bool Drive(const std::function<bool()>& pred) {
+        return testsupport::DriveUntil(pred, [this] {
+            const size_t now = receiver->HostLines().size() + static_cast<size_t>(receiver->PagesSent());
+            const bool changed = now != m_last;
+            m_last = now;
+            return changed;
+        }, 60);
+    }
+    storeforward::SnfWindows& Family() const {
+        return dynamic_cast<storeforward::SnfWindows&>(*wnd->Link().Families().ByName("snf"));
+    }
+    CDlgSnfControl* Dialog() const { return Family().Dialog(); }
+    snf::SnfDownloadSession& Session() const { return Dialog()->Pages().Downloads(); }
+    bool Read() {
+        return Drive([&] {
+            return wnd->IsLinkOpen() && wnd->Link().DeviceKind() == DeviceSnF && Dialog()->IsShown() &&
+                   !Dialog()->Queue().IsRunning();
+        });
+    }
+    void Download() {
+        Dialog()->DownloadsPage()->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        testsupport::PressToggleButton(Dialog()->DownloadsPage(), ids::IDC_SNF_DOWNLOAD);
+    }
+    std::vector<uint8_t> File() const {
+        std::ifstream in(Session().SegmentFileNameFor(Session().Items()[0]), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Log() const { return wnd->CommsLog()->Edit()->GetValue().utf8_string(); }
+
+    std::string root;
+    std::unique_ptr<sim::SnfReceiverSim> receiver;
+    std::unique_ptr<sim::SnfPtyRunner> runner;
+    CCorvane2Dlg* wnd = nullptr;
+
+private:
+    size_t m_last = 0;
+};
+
+sim::SnfReceiverSimConfig OneRecording() {
     sim::SnfReceiverSimConfig config;
     config.recordings = {{"SNF01", 1, 150, 7}};
-    sim::SnfReceiverSim receiver(config);
-    const std::string paths = root + "/ptys";
-    sim::SnfPtyRunner runner(receiver, paths);
-    ASSERT_TRUE(runner.Start());
-    ::setenv("CORVANE_QUICKUSB_PTYS", paths.c_str(), 1);
-    std::ofstream(platform::ProfilePath()) << "[Options]\nPort=3000\nCommsOverride=0\nDownloadFolder=" << downloads
-                                           << "\nDecryptFolder=" << root << "\nProfileIni=\nAutoDecrypt=0\n";
-    platform::SetProfilePath(platform::ProfilePath());
-    auto* wnd = new CCorvane2Dlg;
-    ASSERT_TRUE(wnd->Run(nullptr));
+    return config;
+}
 
-    size_t last = 0;
-    const auto moved = [&] {
-        const size_t now = receiver.HostLines().size() + static_cast<size_t>(receiver.PagesSent());
-        const bool changed = now != last;
-        last = now;
-        return changed;
-    };
-    auto& family = dynamic_cast<storeforward::SnfWindows&>(*wnd->Link().Families().ByName("snf"));
-    CDlgSnfControl* dlg = family.Dialog();
-    const auto log = [&] { return wnd->CommsLog()->Edit()->GetValue().utf8_string(); };
-    ASSERT_TRUE(testsupport::DriveUntil(
-        [&] { return wnd->Link().DeviceKind() == DeviceSnF && dlg->IsShown() && !dlg->Queue().IsRunning(); }, moved,
-        60))
-        << log();
-    ASSERT_EQ(dlg->DownloadsPage()->List()->GetItemCount(), 1);
+TEST_F(SnfPtyWindowTest, TheProgramReachesTheReceiverOnPseudoTerminalsThroughTheStandInLibrary) {
+    Start(OneRecording());
+    ASSERT_TRUE(Read()) << Log();
+    ASSERT_EQ(Dialog()->DownloadsPage()->List()->GetItemCount(), 1);
+    Download();
+    ASSERT_TRUE(Drive([&] { return Session().CurrentRow() < 0; })) << Log();
+    EXPECT_EQ(File(), receiver->ExpectedSegmentFile(0)) << Log();
+    EXPECT_FALSE(Family().HasUnexpectedData()) << "every page came while it was expected";
+}
 
-    dlg->DownloadsPage()->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    testsupport::PressToggleButton(dlg->DownloadsPage(), ids::IDC_SNF_DOWNLOAD);
-    snf::SnfDownloadSession& session = dlg->Pages().Downloads();
-    ASSERT_TRUE(testsupport::DriveUntil([&] { return session.CurrentRow() < 0; }, moved, 60)) << log();
-    std::ifstream in(session.SegmentFileNameFor(session.Items()[0]), std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(file, receiver.ExpectedSegmentFile(0)) << log();
-    EXPECT_FALSE(family.HasUnexpectedData()) << "every page came while it was expected";
-
-    wnd->Close(true);
-    testsupport::PumpEvents();
-    runner.Stop();
-    ::unsetenv("CORVANE_QUICKUSB_PTYS");
+// The receiver ends the first whole-range transfer early, then its
+// terminals go with the first page of the transfer that goes on; they come
+// back on new device paths, which the stand-in finds in the path file.
+TEST_F(SnfPtyWindowTest, AReceiverThatHangsUpIsFoundAgainAndTheDownloadResumed) {
+    Start(OneRecording());
+    ASSERT_TRUE(Read()) << Log();
+    receiver->SetFaults({.hangUpAfterPages = 3 + 10 + 1, .timeoutAfterPages = 10, .timeoutTransfers = 1});
+    Download();
+    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); })) << Log();
+    receiver->ClearTranscript();
+    ASSERT_TRUE(Read()) << Log();
+    EXPECT_NE(Dialog()->DownloadsPage()->List()->GetItemText(0, 2), "0");
+    Download();
+    ASSERT_TRUE(Drive([&] { return Session().CurrentRow() < 0; })) << Log();
+    EXPECT_EQ(File(), receiver->ExpectedSegmentFile(0)) << Log();
+    EXPECT_NE(receiver->DownloadRequests().front().rfind("0-", 0), 0u) << "the download went on after the units on disk";
 }
 
 }  // namespace
