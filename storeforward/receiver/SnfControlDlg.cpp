@@ -48,8 +48,9 @@ wxEND_EVENT_TABLE()
 
 void CDlgSnfControl::SetScriptsPageMaker(ScriptsPageMaker maker) { ScriptsMaker() = std::move(maker); }
 
-CDlgSnfControl::CDlgSnfControl(snf::SnfControlServices& services, wxWindow* owner)
-    : m_services(&services), m_pages(*this), m_queue(*this, StartupQueuePolicy()) {
+CDlgSnfControl::CDlgSnfControl(integrations::IntegrationServices& services, snf::SnfDownloadServices& data,
+                               wxWindow* owner)
+    : m_services(&services), m_data(&data), m_pages(*this), m_queue(*this, StartupQueuePolicy()) {
     if (!platform::LoadDialogTemplate(this, owner, ids::IDD_SNF_CONTROL))
         wxDialog::Create(owner, wxID_ANY, "Store 'n' Forward", wxDefaultPosition, wxSize(520, 420),
                          wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
@@ -145,6 +146,7 @@ bool CDlgSnfControl::Destroy() {
     m_queue.Stop();
     m_pages.StopActivity();
     m_services = nullptr;
+    m_data = nullptr;
     return wxDialog::Destroy();
 }
 
@@ -179,39 +181,39 @@ void CDlgSnfControl::OnQueueFinished(bool) {
 
 // ---- the downloads model's host ----
 
-bool CDlgSnfControl::SendByte(uint8_t byte) { return m_services && m_services->SendByte(byte); }
+bool CDlgSnfControl::SendByte(uint8_t byte) { return m_data && m_data->SendByte(byte); }
 
 void CDlgSnfControl::SetLinkDataReadSize(int bytes) {
-    if (m_services) m_services->SetLinkDataReadSize(bytes);
+    if (m_data) m_data->SetLinkDataReadSize(bytes);
 }
 
 void CDlgSnfControl::SetBinaryDataExpected(bool expected) {
-    if (m_services) m_services->SetBinaryDataExpected(expected);
+    if (m_data) m_data->SetBinaryDataExpected(expected);
 }
 
-bool CDlgSnfControl::HasUnexpectedData() { return m_services && m_services->HasUnexpectedData(); }
+bool CDlgSnfControl::HasUnexpectedData() { return m_data && m_data->HasUnexpectedData(); }
 
 void CDlgSnfControl::ClearUnexpectedData() {
-    if (m_services) m_services->ClearUnexpectedData();
+    if (m_data) m_data->ClearUnexpectedData();
 }
 
 void CDlgSnfControl::EnableLinkSerialPolling(bool enable) {
-    if (m_services) m_services->EnableLinkSerialPolling(enable);
+    if (m_data) m_data->EnableLinkSerialPolling(enable);
 }
 
-std::string CDlgSnfControl::GetDownloadFolder() { return m_services ? m_services->GetDownloadFolder() : std::string(); }
-std::string CDlgSnfControl::GetFilePrefix() { return m_services ? m_services->GetFilePrefix() : std::string(); }
+std::string CDlgSnfControl::GetDownloadFolder() { return m_data ? m_data->GetDownloadFolder() : std::string(); }
+std::string CDlgSnfControl::GetFilePrefix() { return m_data ? m_data->GetFilePrefix() : std::string(); }
 
 void CDlgSnfControl::ClosePlayback() {
-    if (m_services) m_services->ClosePlayback();
+    if (m_data) m_data->ClosePlayback();
 }
 
 void CDlgSnfControl::OpenDownloadedRecording(const std::string& name, uint32_t number) {
-    if (!m_services) return;
+    if (!m_data) return;
     snf::SnfDownloadItem item;
     item.name = name;
     item.number = number;
-    m_services->OpenRecordingFile(m_pages.Downloads().SegmentFileNameFor(item));
+    m_data->OpenRecordingFile(m_pages.Downloads().SegmentFileNameFor(item));
 }
 
 void CDlgSnfControl::AppendToCommsLog(const std::string& text) {

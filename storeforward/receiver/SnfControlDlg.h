@@ -15,7 +15,8 @@
 
 #include "integrations/IntegrationsDlg.h"
 #include "integrations/LineQueueRunner.h"
-#include "storeforward/receiver/SnfControlServices.h"
+#include "integrations/IntegrationServices.h"
+#include "storeforward/receiver/SnfDownloadServices.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
 
 class CPageDownloads;
@@ -40,7 +41,7 @@ public:
     using ScriptsPageMaker = std::function<CSnfTabPage*(CDlgSnfControl&)>;
     static void SetScriptsPageMaker(ScriptsPageMaker maker);
 
-    CDlgSnfControl(snf::SnfControlServices& services, wxWindow* owner);
+    CDlgSnfControl(integrations::IntegrationServices& services, snf::SnfDownloadServices& data, wxWindow* owner);
     ~CDlgSnfControl() override;
 
     // A receiver was identified, or menu command 32772: a running download
@@ -63,7 +64,7 @@ public:
 
     snf::SnfReceiverPages& Pages() { return m_pages; }
     const snf::SnfReceiverPages& Pages() const { return m_pages; }
-    snf::SnfControlServices* Services() const { return m_services; }
+    integrations::IntegrationServices* Services() const { return m_services; }
     const integrations::LineQueueRunner& Queue() const { return m_queue; }
     CProgressDlg* ProgressWindow() const { return m_progress; }
     wxNotebook* TabControl() const { return m_tabs; }
@@ -107,7 +108,9 @@ private:
     void ItemProgressChanged(size_t row) override;
     void DownloadEnded(size_t row, bool complete) override;
 
-    snf::SnfControlServices* m_services;
+    // Null once the window is going.
+    integrations::IntegrationServices* m_services;
+    snf::SnfDownloadServices* m_data;
     snf::SnfReceiverPages m_pages;
     integrations::LineQueueRunner m_queue;
     CProgressDlg* m_progress = nullptr;

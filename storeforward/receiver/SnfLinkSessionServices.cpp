@@ -14,16 +14,6 @@ CSerialQuickUSBDual* DualLink(recorder::LinkSession& link) {
 
 }  // namespace
 
-bool SnfLinkSessionServices::SendCommand(const std::string& line, bool armReplyTimer) {
-    return m_common.SendCommand(line, armReplyTimer);
-}
-void SnfLinkSessionServices::ResumePolling() { m_common.ResumePolling(); }
-bool SnfLinkSessionServices::IsBusy() const { return m_common.IsBusy(); }
-void SnfLinkSessionServices::AppendToCommsLog(const std::string& utf8) { m_common.AppendToCommsLog(utf8); }
-void SnfLinkSessionServices::LogStringId(int id) { m_common.LogStringId(id); }
-void SnfLinkSessionServices::SetReplyEchoSuppressed(bool on) { m_common.SetReplyEchoSuppressed(on); }
-bool SnfLinkSessionServices::IsActionAllowed(uint32_t mask) const { return m_common.IsActionAllowed(mask); }
-
 bool SnfLinkSessionServices::SendByte(uint8_t byte) { return m_link.SendByte(static_cast<char>(byte)); }
 
 void SnfLinkSessionServices::SetLinkDataReadSize(int bytes) {

@@ -1,12 +1,12 @@
 #pragma once
-// The main window's link session offering its services to the receiver's
-// control window. The file-name prefix and the player belong to the main
-// window itself: it hands them in as hooks (none: no prefix, no player).
+// The main window's link session offering the downloads page what it needs
+// besides the integration services. The file-name prefix and the player
+// belong to the main window itself: it hands them in as hooks (none: the
+// prefix of the settings, no player).
 #include <functional>
 #include <string>
 
-#include "integrations/LinkSessionServices.h"
-#include "storeforward/receiver/SnfControlServices.h"
+#include "storeforward/receiver/SnfDownloadServices.h"
 
 namespace recorder {
 class LinkSession;
@@ -20,21 +20,13 @@ struct SnfMainWindowHooks {
     std::function<void(const std::string&)> openRecordingFile;
 };
 
-class SnfLinkSessionServices : public SnfControlServices {
+class SnfLinkSessionServices : public SnfDownloadServices {
 public:
-    explicit SnfLinkSessionServices(recorder::LinkSession& link) : m_link(link), m_common(link) {}
+    explicit SnfLinkSessionServices(recorder::LinkSession& link) : m_link(link) {}
 
     void SetMainWindowHooks(SnfMainWindowHooks hooks) { m_hooks = std::move(hooks); }
     // Data-channel bytes came while none were expected.
     void NoteUnexpectedData() { m_unexpected = true; }
-
-    bool SendCommand(const std::string& line, bool armReplyTimer) override;
-    void ResumePolling() override;
-    bool IsBusy() const override;
-    void AppendToCommsLog(const std::string& utf8) override;
-    void LogStringId(int id) override;
-    void SetReplyEchoSuppressed(bool on) override;
-    bool IsActionAllowed(uint32_t mask) const override;
 
     bool SendByte(uint8_t byte) override;
     void SetLinkDataReadSize(int bytes) override;
@@ -50,7 +42,6 @@ public:
 
 private:
     recorder::LinkSession& m_link;
-    integrations::LinkSessionServices m_common;
     SnfMainWindowHooks m_hooks;
     bool m_binaryExpected = false;
     bool m_unexpected = false;

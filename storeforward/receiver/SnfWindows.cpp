@@ -15,13 +15,14 @@ constexpr const char* kReceiverTalker = "$KSM,";
 constexpr const char* kReceiverDevice = "DEVICE,SNF";
 }  // namespace
 
-SnfWindows::SnfWindows(recorder::FamilyContext& context) : m_Link(context.link), m_Services(context.link) {
+SnfWindows::SnfWindows(recorder::FamilyContext& context)
+    : m_Link(context.link), m_Services(context.link), m_Data(context.link) {
     if (!context.parent) return;
     if (auto* main = dynamic_cast<CCorvane2Dlg*>(context.parent)) {
-        m_Services.SetMainWindowHooks({[main] { return main->GetFilePrefix(); }, [main] { main->ClosePlayback(); },
+        m_Data.SetMainWindowHooks({[main] { return main->GetFilePrefix(); }, [main] { main->ClosePlayback(); },
                                        [main](const std::string& path) { main->OpenForPlayback(path); }});
     }
-    m_Dlg = new CDlgSnfControl(m_Services, context.parent);
+    m_Dlg = new CDlgSnfControl(m_Services, m_Data, context.parent);
 }
 
 SnfWindows::~SnfWindows() {
@@ -59,10 +60,10 @@ bool SnfWindows::Recognise(const std::string& line) {
 }
 
 void SnfWindows::OnChannelData(int, int, const char* data, size_t length) {
-    if (m_Dlg && m_Services.IsBinaryDataExpected())
+    if (m_Dlg && m_Data.IsBinaryDataExpected())
         m_Dlg->OnRawReceive(reinterpret_cast<const uint8_t*>(data), length);
     else
-        m_Services.NoteUnexpectedData();
+        m_Data.NoteUnexpectedData();
 }
 
 bool SnfWindows::IsBusy(int) const { return m_Dlg && m_Dlg->IsBusy(); }

@@ -3,6 +3,7 @@
 // Integrations entry (32772), the lines it takes (every line, before the
 // reply tables) and the bytes of the dual link's data channel, which go to
 // the control window while it expects binary data.
+#include "integrations/LinkSessionServices.h"
 #include "recorder/app/FamilyRegistry.h"
 #include "storeforward/receiver/SnfControlDlg.h"
 #include "storeforward/receiver/SnfLinkSessionServices.h"
@@ -30,14 +31,14 @@ public:
     void CloseWindows() override;
 
     // Data-channel bytes arrived while the control window expected none.
-    bool HasUnexpectedData() const { return m_Services.HasUnexpectedData(); }
-    void ClearUnexpectedData() { m_Services.ClearUnexpectedData(); }
+    bool HasUnexpectedData() const { return m_Data.HasUnexpectedData(); }
+    void ClearUnexpectedData() { m_Data.ClearUnexpectedData(); }
     CDlgSnfControl* Dialog() const { return m_Dlg; }
-    snf::SnfLinkSessionServices& Services() { return m_Services; }
 
 private:
     recorder::LinkSession& m_Link;
-    snf::SnfLinkSessionServices m_Services;
+    integrations::LinkSessionServices m_Services;
+    snf::SnfLinkSessionServices m_Data;
     CDlgSnfControl* m_Dlg = nullptr;
 };
 

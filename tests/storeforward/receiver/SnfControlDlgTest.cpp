@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using snf_test::ReadFile;
 using snf_test::SnfWindowRig;
 using testsupport::Clock;
 
@@ -33,11 +34,6 @@ sim::SnfReceiverSimConfig Receiver(std::vector<sim::SnfSimRecording> recordings 
     c.logs = {{"20240229", "235959", "Upload failed, code 5"}, {"20240301", "000102", "Started"}};
     c.offlineWaits = 1;
     return c;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Cell(CSnfListCtrl* list, long row, int column) { return list->GetItemText(row, column).utf8_string(); }

@@ -5,122 +5,52 @@
 // module that vanishes mid-download leaves a file the next reading resumes.
 #include <gtest/gtest.h>
 
-// Faults are named by designated initializers; the others stay unset.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "common/CommsLogDlg.h"
-#include "common/NandEcc.h"
 #include "links/CableOpeners.h"
 #include "links/TransportFactory.h"
-#include "platform/ProfileFile.h"
-#include "recorder/app/Corvane2Dlg.h"
-#include "recorder/app/LinkSpeedSearch.h"
-#include "storeforward/receiver/SnfWindows.h"
 #include "tests/sim/cables/SimQuickUsbModule.h"
-#include "tests/storeforward/receiver/SnfWindowRig.h"
+#include "tests/storeforward/receiver/SnfMainWindowFixture.h"
+
+// Faults are named by designated initializers; the others stay unset.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::Clock;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-class SnfMainWindowTest : public ::testing::Test {
+class SnfMainWindowTest : public snf_test::SnfMainWindowFixture {
 protected:
-    void SetUp() override {
-        BuildEccTable();
-        root = testsupport::FreshUserFolders();
-        downloadFolder = root + "/dl";
-        fs::create_directories(downloadFolder);
-        CCorvane2Dlg::ResetShutdownCountForTests();
-        recorder::ProcessLinkSpeedSearch().Reset();
-        config.recordings = {{"SNF01", 4, 40, 1}, {"SNF02", 7, 130, 2}};
-        config.logs = {{"20240517", "102030", "Upload done, 3 files"}};
-    }
     void TearDown() override {
-        if (wnd) {
-            wnd->Close(true);
-            testsupport::PumpEvents();
-        }
+        SnfMainWindowFixture::TearDown();
         SetTransportOpener(LinkKind::QuickUSBDual, {});
         module.reset();
-        receiver.reset();
     }
 
     void Start() {
-        receiver = std::make_unique<sim::SnfReceiverSim>(config);
+        sim::SnfReceiverSimConfig config;
+        config.recordings = {{"SNF01", 4, 40, 1}, {"SNF02", 7, 130, 2}};
+        config.logs = {{"20240517", "102030", "Upload done, 3 files"}};
+        MakeReceiver(config);
         module = std::make_unique<sim::SimQuickUsbModule>(receiver.get(), sim::QuickUsbFirmware::DualLink);
         sim::SimQuickUsbModule* m = module.get();
         SetTransportOpener(LinkKind::QuickUSBDual, [m](const TransportRequest& r) { return OpenQuickUsbDual(r, m); });
-        std::ofstream(platform::ProfilePath()) << "[Options]\nPort=3000\nCommsOverride=0\nDownloadFolder="
-                                               << downloadFolder << "\nDecryptFolder=" << root
-                                               << "\nProfileIni=\nAutoDecrypt=0\n";
-        platform::SetProfilePath(platform::ProfilePath());
-        wnd = new CCorvane2Dlg;
-        ASSERT_TRUE(wnd->Run(nullptr));
-        testsupport::PumpEvents();
-    }
-
-    bool Moved() {
-        const size_t now = receiver->HostLines().size() + static_cast<size_t>(receiver->PagesSent());
-        const bool moved = now != m_last;
-        m_last = now;
-        return moved;
-    }
-    bool Drive(const std::function<bool()>& pred, int realSeconds = 40) {
-        return testsupport::DriveUntil(pred, [this] { return Moved(); }, realSeconds);
-    }
-
-    storeforward::SnfWindows& Family() const {
-        return dynamic_cast<storeforward::SnfWindows&>(*wnd->Link().Families().ByName("snf"));
-    }
-    CDlgSnfControl* Dialog() const { return Family().Dialog(); }
-    bool ReadDone() const { return Dialog()->IsShown() && !Dialog()->Queue().IsRunning(); }
-    void Connect() {
-        ASSERT_TRUE(Drive([&] { return wnd->Link().DeviceKind() == DeviceSnF && ReadDone(); })) << CommsLogText();
+        OpenMainWindow();
+        ASSERT_TRUE(WaitForReading()) << CommsLogText();
     }
     void Command(int command) {
         wxCommandEvent ev(wxEVT_MENU, ids::MenuId(command));
         wnd->GetEventHandler()->ProcessEvent(ev);
     }
-    void DownloadRow(long row) {
-        CPageDownloads* page = Dialog()->DownloadsPage();
-        for (long r = 0; r < page->List()->GetItemCount(); ++r)
-            page->List()->SetItemState(r, r == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-        testsupport::PressToggleButton(page, ids::IDC_SNF_DOWNLOAD);
-    }
-    bool Downloaded() const {
-        return Dialog()->Pages().Downloads().CurrentRow() < 0 && !Dialog()->DownloadsPage()->DownloadButton()->GetValue();
-    }
-    std::string SegmentPath(size_t row) const {
-        snf::SnfDownloadSession& s = Dialog()->Pages().Downloads();
-        return s.SegmentFileNameFor(s.Items()[row]);
-    }
-    std::string CommsLogText() const { return wnd->CommsLog()->Edit()->GetValue().utf8_string(); }
 
-    std::string root, downloadFolder;
-    sim::SnfReceiverSimConfig config;
-    std::unique_ptr<sim::SnfReceiverSim> receiver;
     std::unique_ptr<sim::SimQuickUsbModule> module;
-    CCorvane2Dlg* wnd = nullptr;
-
-private:
-    size_t m_last = 0;
 };
+
+bool IsDownloadRequest(const std::string& line) { return line.rfind("$KSC,,DNL", 0) == 0; }
 
 TEST_F(SnfMainWindowTest, TheReceiverIsFoundReadAndDownloadedOverTheDataChannel) {
     Start();
-    Connect();
     EXPECT_EQ(Dialog()->DownloadsPage()->List()->GetItemCount(), 2);
     EXPECT_EQ(Dialog()->LogsPage()->List()->GetItemCount(), 1);
     EXPECT_EQ(Dialog()->InfoPage()->TextBox()->GetValue(),
@@ -132,13 +62,12 @@ TEST_F(SnfMainWindowTest, TheReceiverIsFoundReadAndDownloadedOverTheDataChannel)
         SCOPED_TRACE(row);
         receiver->ClearTranscript();
         DownloadRow(row);
-        ASSERT_TRUE(Drive([&] { return Downloaded(); }, 60)) << CommsLogText();
-        EXPECT_EQ(ReadFile(SegmentPath(static_cast<size_t>(row))),
-                  receiver->ExpectedSegmentFile(static_cast<size_t>(row)));
+        ASSERT_TRUE(Drive([&] { return Downloaded(); })) << CommsLogText();
+        EXPECT_EQ(File(static_cast<size_t>(row)), receiver->ExpectedSegmentFile(static_cast<size_t>(row)));
         // Four requests, and the link is not pinged between them.
         const std::vector<std::string> sent = receiver->HostLines();
-        const auto first = std::find_if(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("$KSC,,DNL", 0) == 0; });
-        const auto last = std::find_if(sent.rbegin(), sent.rend(), [](const std::string& l) { return l.rfind("$KSC,,DNL", 0) == 0; });
+        const auto first = std::find_if(sent.begin(), sent.end(), IsDownloadRequest);
+        const auto last = std::find_if(sent.rbegin(), sent.rend(), IsDownloadRequest);
         ASSERT_NE(first, sent.end());
         EXPECT_EQ(std::count(first, last.base(), "$V2,PING"), 0);
         EXPECT_EQ(receiver->DownloadRequests().size(), 4u);
@@ -165,12 +94,11 @@ TEST_F(SnfMainWindowTest, TheReceiverIsFoundReadAndDownloadedOverTheDataChannel)
 // the transfer that resumes it.
 TEST_F(SnfMainWindowTest, AModuleVanishingMidDownloadLeavesAFileTheNextReadingResumes) {
     Start();
-    Connect();
     receiver->SetFaults({.hangUpAfterPages = 3 + 9 + 1, .timeoutAfterPages = 9, .timeoutTransfers = 1});
     DownloadRow(1);
     ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); })) << CommsLogText();
     EXPECT_FALSE(Dialog()->IsBusy()) << "the lost link stopped the download";
-    const int64_t onDisk = (static_cast<int64_t>(fs::file_size(SegmentPath(1))) - 1712) / 528;
+    const int64_t onDisk = (static_cast<int64_t>(fs::file_size(snf_test::SegmentPath(Session(), 1))) - 1712) / 528;
     EXPECT_GT(onDisk, 130 / 2);
     EXPECT_LT(onDisk, 130);
 
@@ -178,13 +106,12 @@ TEST_F(SnfMainWindowTest, AModuleVanishingMidDownloadLeavesAFileTheNextReadingRe
     // after the units on disk.
     module->Replug();
     receiver->ClearTranscript();
-    ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->Link().DeviceKind() == DeviceSnF && ReadDone(); }))
-        << CommsLogText();
+    ASSERT_TRUE(WaitForReading()) << CommsLogText();
     EXPECT_EQ(Dialog()->DownloadsPage()->List()->GetItemText(1, 2), std::to_string(onDisk * 100 / 130));
     DownloadRow(1);
-    ASSERT_TRUE(Drive([&] { return Downloaded(); }, 60)) << CommsLogText();
+    ASSERT_TRUE(Drive([&] { return Downloaded(); })) << CommsLogText();
     EXPECT_EQ(receiver->DownloadRequests().front(), std::to_string(onDisk) + "-129");
-    EXPECT_EQ(ReadFile(SegmentPath(1)), receiver->ExpectedSegmentFile(1));
+    EXPECT_EQ(File(1), receiver->ExpectedSegmentFile(1));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +24,8 @@
 #include "storeforward/receiver/PageInfoWnd.h"
 #include "storeforward/receiver/PageLogsWnd.h"
 #include "storeforward/receiver/SnfControlDlg.h"
-#include "storeforward/receiver/SnfControlServices.h"
+#include "integrations/IntegrationServices.h"
+#include "storeforward/receiver/SnfDownloadServices.h"
 #include "storeforward/receiver/SnfListCtrl.h"
 #include "storeforward/receiver/SnfLogListCtrl.h"
 #include "tests/platform/TempFolder.h"
@@ -31,7 +34,24 @@
 
 namespace snf_test {
 
-class StandInMainWindow : public snf::SnfControlServices {
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Selects row alone and presses Download, as the technician does.
+inline void PressDownload(CPageDownloads* page, long row) {
+    for (long r = 0; r < page->List()->GetItemCount(); ++r)
+        page->List()->SetItemState(r, r == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    testsupport::PumpEvents(1);
+    testsupport::PressToggleButton(page, ids::IDC_SNF_DOWNLOAD);
+}
+
+inline std::string SegmentPath(snf::SnfDownloadSession& session, size_t row) {
+    return session.SegmentFileNameFor(session.Items()[row]);
+}
+
+class StandInMainWindow : public integrations::IntegrationServices, public snf::SnfDownloadServices {
 public:
     StandInMainWindow(sim::SnfReceiverSim& receiver, std::string folder)
         : m_receiver(receiver), m_folder(std::move(folder)) {}
@@ -115,7 +135,7 @@ class SnfWindowRig {
 public:
     explicit SnfWindowRig(sim::SnfReceiverSimConfig config)
         : receiver((BuildEccTable(), std::move(config))), main(receiver, folder.Path()) {
-        dlg = new CDlgSnfControl(main, nullptr);
+        dlg = new CDlgSnfControl(main, main, nullptr);
         testsupport::PumpEvents();
     }
     ~SnfWindowRig() {
@@ -189,11 +209,7 @@ public:
             Recordings()->SetItemState(r, r == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
         testsupport::PumpEvents(1);
     }
-    // Selects row and presses Download, as the technician does.
-    void Download(long row) {
-        SelectRow(row);
-        testsupport::PressToggleButton(Downloads(), ids::IDC_SNF_DOWNLOAD);
-    }
+    void Download(long row) { PressDownload(Downloads(), row); }
     void ReleaseDownload() {
         wxToggleButton* button = Downloads()->DownloadButton();
         button->SetValue(false);
@@ -225,7 +241,7 @@ public:
         info->TopicList()->GetEventHandler()->ProcessEvent(change);
         return info->TextBox()->GetValue().utf8_string();
     }
-    std::string SegmentPath(size_t row) { return Session().SegmentFileNameFor(Session().Items()[row]); }
+    std::string SegmentPath(size_t row) { return snf_test::SegmentPath(Session(), row); }
 
     platform_test::TempFolder folder;
     sim::SnfReceiverSim receiver;

@@ -1,17 +1,15 @@
 #pragma once
-// What the receiver's control window needs of the main window: the
-// integration services every device window has, and for the downloads page
-// the raw bytes, the dual link's data channel, the download folder and the
-// player.
+// What the receiver's downloads page needs of the main window besides the
+// integration services every device window has: raw bytes, the dual link's
+// data channel, the download folder and the player.
 #include <cstdint>
 #include <string>
 
-#include "integrations/IntegrationServices.h"
-
 namespace snf {
 
-class SnfControlServices : public integrations::IntegrationServices {
+class SnfDownloadServices {
 public:
+    virtual ~SnfDownloadServices() = default;
     virtual bool SendByte(uint8_t byte) = 0;
     // The dual link's data-channel read size and its serial polling; no
     // effect on other links.
