@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
+#include "controls/ColourStaticCtrl.h"
 #include "language/ids.h"
 #include "storeforward/receiver/SnfListCtrl.h"
 
@@ -17,12 +18,12 @@ wxEND_EVENT_TABLE()
 CPageDownloads::CPageDownloads(snf::SnfDownloadSession& downloads)
     : CSnfTabPage(ids::IDD_SNF_DOWNLOADS, "Downloads", ids::IDI_SNF_DOWNLOADS), m_downloads(downloads) {}
 
-void CPageDownloads::OnInitPage(bool loaded) {
-    wxWindow* title = SetUpTitle("Recordings held by the receiver");
+void CPageDownloads::OnInitPage() {
+    CColourStatic* title = SetUpTitle("Recordings held by the receiver");
     m_list = wxDynamicCast(FindWindow(ids::IDC_SNF_RECORDINGS), CSnfListCtrl);
     m_download = wxDynamicCast(FindWindow(ids::IDC_SNF_DOWNLOAD), wxToggleButton);
     m_erase = wxDynamicCast(FindWindow(ids::IDC_SNF_ERASE), wxButton);
-    if (!loaded || !m_list || !m_download || !m_erase) {
+    if (!m_list || !m_download || !m_erase) {
         // Without the template the page makes its controls itself.
         DestroyChildren();
         title = SetUpTitle("Recordings held by the receiver");

@@ -32,7 +32,7 @@ public:
     wxButton* EraseButton() const { return m_erase; }
 
 protected:
-    void OnInitPage(bool loaded) override;
+    void OnInitPage() override;
 
 private:
     void OnErase(wxCommandEvent& event);

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "controls/ColourStaticCtrl.h"
 #include "language/ids.h"
 
 namespace {
@@ -24,11 +25,11 @@ wxEND_EVENT_TABLE()
 CPageInfo::CPageInfo(snf::SnfInfoTopics& topics)
     : CSnfTabPage(ids::IDD_SNF_INFO, "Information", ids::IDI_SNF_INFO), m_topics(topics) {}
 
-void CPageInfo::OnInitPage(bool loaded) {
-    wxWindow* title = SetUpTitle("Receiver information");
+void CPageInfo::OnInitPage() {
+    CColourStatic* title = SetUpTitle("Receiver information");
     m_topicList = wxDynamicCast(FindWindow(ids::IDC_SNF_TOPICS), wxListBox);
     m_text = wxDynamicCast(FindWindow(ids::IDC_SNF_TOPIC_TEXT), wxTextCtrl);
-    if (!loaded || !m_topicList || !m_text) {
+    if (!m_topicList || !m_text) {
         DestroyChildren();
         title = SetUpTitle("Receiver information");
         m_topicList = new wxListBox(this, ids::IDC_SNF_TOPICS);

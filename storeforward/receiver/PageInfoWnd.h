@@ -25,7 +25,7 @@ public:
     wxTextCtrl* TextBox() const { return m_text; }
 
 protected:
-    void OnInitPage(bool loaded) override;
+    void OnInitPage() override;
 
 private:
     void FillTopics();

@@ -24,9 +24,9 @@ wxEND_EVENT_TABLE()
 CPageLogs::CPageLogs(snf::SnfLogList& logs, SendLine send)
     : CSnfTabPage(ids::IDD_SNF_LOGS, "Logs", ids::IDI_SNF_LOGS), m_logs(logs), m_send(std::move(send)) {}
 
-void CPageLogs::OnInitPage(bool loaded) {
+void CPageLogs::OnInitPage() {
     m_list = wxDynamicCast(FindWindow(ids::IDC_SNF_LOG_LIST), CSnfLogListCtrl);
-    if (!loaded || !m_list || !FindWindow(ids::IDC_SNF_LOG_SAVE) || !FindWindow(ids::IDC_SNF_LOG_ERASE)) {
+    if (!m_list || !FindWindow(ids::IDC_SNF_LOG_SAVE) || !FindWindow(ids::IDC_SNF_LOG_ERASE)) {
         DestroyChildren();
         m_list = new CSnfLogListCtrl(this, ids::IDC_SNF_LOG_LIST);
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);

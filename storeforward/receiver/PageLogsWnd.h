@@ -24,7 +24,7 @@ public:
     CSnfLogListCtrl* List() const { return m_list; }
 
 protected:
-    void OnInitPage(bool loaded) override;
+    void OnInitPage() override;
 
 private:
     void OnSave(wxCommandEvent& event);

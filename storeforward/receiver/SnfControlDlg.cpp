@@ -1,9 +1,10 @@
 #include "storeforward/receiver/SnfControlDlg.h"
 
-#include <wx/notebook.h>
 #include <wx/sizer.h>
 
 #include "common/ProgressDlg.h"
+#include "controls/RookTabCtrl.h"
+#include "controls/WxControlsXmlHandler.h"
 #include "language/ids.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
@@ -37,7 +38,7 @@ public:
     CEmptyScriptsPage() : CSnfTabPage(0, "Scripts", 0) {}
 
 protected:
-    void OnInitPage(bool) override {}
+    void OnInitPage() override {}
 };
 
 }  // namespace
@@ -51,12 +52,13 @@ void CDlgSnfControl::SetScriptsPageMaker(ScriptsPageMaker maker) { ScriptsMaker(
 CDlgSnfControl::CDlgSnfControl(integrations::IntegrationServices& services, snf::SnfDownloadServices& data,
                                wxWindow* owner)
     : m_services(&services), m_data(&data), m_pages(*this), m_queue(*this, StartupQueuePolicy()) {
+    RegisterControlsXmlHandlers();
     if (!platform::LoadDialogTemplate(this, owner, ids::IDD_SNF_CONTROL))
         wxDialog::Create(owner, wxID_ANY, "Store 'n' Forward", wxDefaultPosition, wxSize(520, 420),
                          wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    m_tabs = wxDynamicCast(FindWindow(ids::IDC_SNF_TABS), wxNotebook);
+    m_tabs = wxDynamicCast(FindWindow(ids::IDC_SNF_TABS), CRookTabCtrl);
     if (!m_tabs) {
-        m_tabs = new wxNotebook(this, ids::IDC_SNF_TABS);
+        m_tabs = new CRookTabCtrl(this, ids::IDC_SNF_TABS);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_tabs, 1, wxEXPAND | wxALL, 5);
         SetSizer(sizer);
@@ -68,7 +70,10 @@ CDlgSnfControl::CDlgSnfControl(integrations::IntegrationServices& services, snf:
 }
 
 // The pages and the progress window go while the models they show still exist.
-CDlgSnfControl::~CDlgSnfControl() { DestroyChildren(); }
+CDlgSnfControl::~CDlgSnfControl() {
+    m_tabs->RemoveAllPages();
+    DestroyChildren();
+}
 
 void CDlgSnfControl::OnInitDialog() {
     const ScriptsPageMaker& maker = ScriptsMaker();
@@ -77,22 +82,32 @@ void CDlgSnfControl::OnInitDialog() {
     m_downloadsPage = new CPageDownloads(m_pages.Downloads());
     m_logsPage = new CPageLogs(m_pages.Logs(), [this](const std::string& line) { return SendLine(line); });
     m_infoPage = new CPageInfo(m_pages.Info());
-    AddPage(m_scriptsPage, true);
-    AddPage(m_downloadsPage, false);
-    AddPage(m_logsPage, false);
-    AddPage(m_infoPage, false);
+    for (CSnfTabPage* page : {m_scriptsPage, static_cast<CSnfTabPage*>(m_downloadsPage),
+                              static_cast<CSnfTabPage*>(m_logsPage), static_cast<CSnfTabPage*>(m_infoPage)})
+        AddPage(page);
     m_tabs->SetSelection(0);
-    if (!GetSizer() || GetSize().GetWidth() < 200) SetSize(wxSize(520, 420));
+    m_tabs->AttachImageList();
+    m_tabs->InitToolTips();
+    // Room for the four tabs with their icons.
+    const wxSize least = FromDIP(wxSize(560, 440));
+    SetMinSize(least);
+    if (GetSize().GetWidth() < least.GetWidth() || GetSize().GetHeight() < least.GetHeight()) SetSize(least);
     Layout();
+    m_tabs->ResizePages();
 }
 
-void CDlgSnfControl::AddPage(CSnfTabPage* page, bool show) {
-    if (!page->GetHandle() && !page->CreatePage(m_tabs)) {
-        delete page;
+// A page the tab control could not take is gone; the window goes on without it.
+void CDlgSnfControl::AddPage(CSnfTabPage* page) {
+    if ((page->GetHandle() || page->CreateSnfPage(m_tabs)) &&
+        m_tabs->AddPage(static_cast<int>(m_tabPages.size()), page, m_tabPages.empty())) {
+        m_tabPages.push_back(page);
         return;
     }
-    m_tabs->AddPage(page, page->GetTitle(), show);
-    m_tabPages.push_back(page);
+    if (page == m_scriptsPage) m_scriptsPage = nullptr;
+    if (page == m_downloadsPage) m_downloadsPage = nullptr;
+    if (page == m_logsPage) m_logsPage = nullptr;
+    if (page == m_infoPage) m_infoPage = nullptr;
+    page->Destroy();
 }
 
 // ---- reading the receiver, its lines and data ----

@@ -23,9 +23,9 @@ class CPageDownloads;
 class CPageInfo;
 class CPageLogs;
 class CProgressDlg;
+class CRookTabCtrl;
 class CSnfTabPage;
 class wxCloseEvent;
-class wxNotebook;
 
 class CDlgSnfControl : public wxDialog,
                        public CIntegrationsDlg,
@@ -67,7 +67,7 @@ public:
     integrations::IntegrationServices* Services() const { return m_services; }
     const integrations::LineQueueRunner& Queue() const { return m_queue; }
     CProgressDlg* ProgressWindow() const { return m_progress; }
-    wxNotebook* TabControl() const { return m_tabs; }
+    CRookTabCtrl* TabControl() const { return m_tabs; }
     // The pages in tab order: scripts, downloads, logs, information.
     const std::vector<CSnfTabPage*>& TabPages() const { return m_tabPages; }
     CSnfTabPage* ScriptsPage() const { return m_scriptsPage; }
@@ -80,7 +80,7 @@ protected:
 
 private:
     void OnInitDialog();
-    void AddPage(CSnfTabPage* page, bool show);
+    void AddPage(CSnfTabPage* page);
     void SyncPages();
     void OnCloseBox(wxCloseEvent& event);
 
@@ -114,7 +114,7 @@ private:
     snf::SnfReceiverPages m_pages;
     integrations::LineQueueRunner m_queue;
     CProgressDlg* m_progress = nullptr;
-    wxNotebook* m_tabs = nullptr;
+    CRookTabCtrl* m_tabs = nullptr;
     std::vector<CSnfTabPage*> m_tabPages;
     CSnfTabPage* m_scriptsPage = nullptr;
     CPageDownloads* m_downloadsPage = nullptr;

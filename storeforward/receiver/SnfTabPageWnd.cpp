@@ -1,29 +1,33 @@
 #include "storeforward/receiver/SnfTabPageWnd.h"
 
 #include <wx/font.h>
-#include <wx/stattext.h>
 
+#include "controls/ColourStaticCtrl.h"
 #include "language/ids.h"
-#include "platform/WxResources.h"
 
 namespace {
 
-const wxColour kTitleBackground(0x71, 0x6F, 0x64);
+constexpr ColourRef kTitleBackground = 0x646F71;
+constexpr ColourRef kTitleText = 0xFFFFFF;
 
 }  // namespace
 
-bool CSnfTabPage::CreatePage(wxWindow* parent) {
-    bool loaded = m_templateId > 0 && platform::LoadPanelTemplate(this, parent, m_templateId);
-    if (!loaded && !wxPanel::Create(parent, wxID_ANY)) return false;
-    OnInitPage(loaded);
+CSnfTabPage::CSnfTabPage(int templateId, const wxString& title, int iconId) : CRookTabPage(templateId) {
+    SetTitle(title);
+    if (iconId > 0) SetIconID(iconId);
+}
+
+bool CSnfTabPage::CreateSnfPage(wxWindow* parent) {
+    if (!CreatePage(parent)) return false;
+    OnInitPage();
     return true;
 }
 
-wxWindow* CSnfTabPage::SetUpTitle(const wxString& text) {
-    wxWindow* title = FindWindow(ids::IDC_SNF_PAGE_TITLE);
-    if (!title) title = new wxStaticText(this, ids::IDC_SNF_PAGE_TITLE, text);
-    title->SetBackgroundColour(kTitleBackground);
-    title->SetForegroundColour(*wxWHITE);
+CColourStatic* CSnfTabPage::SetUpTitle(const wxString& text) {
+    auto* title = wxDynamicCast(FindWindow(ids::IDC_SNF_PAGE_TITLE), CColourStatic);
+    if (!title) title = new CColourStatic(this, ids::IDC_SNF_PAGE_TITLE, text);
+    title->SetTextColour(kTitleText);
+    title->SetBkColour(kTitleBackground);
     wxFont font(wxFontInfo(wxSize(0, 16)).Family(wxFONTFAMILY_SWISS));
     font.SetNumericWeight(500);
     title->SetFont(font);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
+#include "controls/RookTabCtrl.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
