@@ -243,6 +243,9 @@ void CDlgSnfControl::ItemProgressChanged(size_t row) {
     if (m_downloadsPage) m_downloadsPage->OnItemProgressChanged(row);
 }
 
+// A download that ends without a line from the receiver (a cancel it never
+// confirmed) must not leave the link unpolled.
 void CDlgSnfControl::DownloadEnded(size_t row, bool complete) {
     if (m_downloadsPage) m_downloadsPage->OnDownloadEnded(row, complete);
+    if (m_services) m_services->ResumePolling();
 }

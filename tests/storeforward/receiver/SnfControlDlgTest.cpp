@@ -346,6 +346,31 @@ TEST_F(SnfControlDlgTest, ReadingAgainStopsARunningDownloadFirst) {
     EXPECT_TRUE(rig.main.opened.empty());
 }
 
+// Releasing Download cancels with "C" and ends the download at once; the
+// polling the download held off resumes even though this receiver never
+// confirms the cancel.
+TEST_F(SnfControlDlgTest, ReleasingDownloadCancelsAndPollingResumes) {
+    SnfWindowRig rig(Receiver({{"SNF01", 4, 300, 2}}));
+    ASSERT_TRUE(rig.ReadAndWait());
+    rig.readsPerPump = 1;
+    rig.receiver.SetFaults({.ignoreCancel = true});
+    rig.Download(0);
+    ASSERT_TRUE(rig.Drive([&] { return rig.Session().State() == snf::SnfDownloadState::WholeRange; }));
+    rig.Run(50);
+    ASSERT_TRUE(rig.dlg->IsBusy());
+    const int resumed = rig.main.resumePollingCalls;
+    rig.ReleaseDownload();
+    EXPECT_EQ(rig.main.bytes.back(), 'C');
+    EXPECT_TRUE(rig.Downloaded());
+    EXPECT_FALSE(rig.dlg->IsBusy());
+    EXPECT_GT(rig.main.resumePollingCalls, resumed);
+    EXPECT_NE(rig.main.log.find("User-received cancel request"), std::string::npos);
+    rig.Run(5000);
+    EXPECT_NE(rig.main.log.find("failed to cancel the download"), std::string::npos) << rig.main.log;
+    EXPECT_TRUE(rig.main.opened.empty());
+    EXPECT_GT(fs::file_size(rig.SegmentPath(0)), 1712u) << "the units taken stay on disk";
+}
+
 TEST_F(SnfControlDlgTest, BadInputFromTheReceiverStaysInsideTheDownloadFolder) {
     sim::SnfReceiverSimConfig config = Receiver({{"../../x", 5, 12, 4}});
     config.freeBlocks = 255;
