@@ -12,6 +12,7 @@
 #include "common/NandEcc.h"
 #include "platform/ProfileFile.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UiQueue.h"
 #include "tests/sim/snf/SnfPtyRunner.h"
 #include "tests/sim/snf/SnfReceiverSim.h"
 
@@ -148,7 +149,11 @@ int main(int argc, char** argv) {
     std::cout << paths << std::endl;
     std::cerr << "store-and-forward receiver simulator (" << config.recordings.size() << " recordings of " << units
               << " units) on " << runner.SerialPath() << " and " << runner.DataPath() << "; interrupt to stop\n";
-    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The termination handler runs on this thread, through the queue.
+    while (!g_stop) {
+        platform::WaitForUiWork(100);
+        platform::DrainUiQueue();
+    }
     runner.Stop();
     return 0;
 }
