@@ -493,5 +493,25 @@ constexpr int IDC_V5_FOB_APPLY = 1537;
 constexpr int IDC_V5_SWITCHING_APPLY = 1538;
 constexpr int IDS_V5_PAIR_CODE_RANGE = 39560;
 // end of the T2, DX10, W2 Plus and V5 block
+// Store-and-forward receiver: the control window, its downloads, logs and
+// information pages
+constexpr int IDD_SNF_CONTROL = 207;
+constexpr int IDD_SNF_DOWNLOADS = 230;
+constexpr int IDD_SNF_LOGS = 231;
+constexpr int IDD_SNF_INFO = 233;
+constexpr int IDI_SNF_DOWNLOADS = 260;
+constexpr int IDI_SNF_LOGS = 261;
+constexpr int IDI_SNF_INFO = 262;
+constexpr int IDC_SNF_TABS = 1352;
+constexpr int IDC_SNF_PAGE_TITLE = 1366;
+constexpr int IDC_SNF_DOWNLOAD = 1368;
+constexpr int IDC_SNF_ERASE = 1369;
+constexpr int IDC_SNF_RECORDINGS = 1371;
+constexpr int IDC_SNF_LOG_SAVE = 1372;
+constexpr int IDC_SNF_LOG_ERASE = 1373;
+constexpr int IDC_SNF_LOG_LIST = 1375;
+constexpr int IDC_SNF_TOPICS = 1377;
+constexpr int IDC_SNF_TOPIC_TEXT = 1383;
+// end of the store-and-forward receiver block
 
 }  // namespace ids

@@ -36,9 +36,11 @@ public:
     void SetSendPage(scripts::ScriptSendHandshake* page) { m_sendPage = page; }
 
     SnfDownloadSession& Downloads() { return m_downloads; }
+    const SnfDownloadSession& Downloads() const { return m_downloads; }
     const SnfLogList& Logs() const { return m_logs; }
     SnfLogList& Logs() { return m_logs; }
     const SnfInfoTopics& Info() const { return m_info; }
+    SnfInfoTopics& Info() { return m_info; }
     scripts::ScriptSlotList& Scripts() { return m_scripts; }
     const SnfReplyRouter& Router() const { return m_router; }
 

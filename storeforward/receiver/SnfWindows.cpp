@@ -2,7 +2,7 @@
 
 #include "language/ids.h"
 #include "platform/StringTable.h"
-#include "platform/WxResources.h"
+#include "recorder/app/Corvane2Dlg.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 
@@ -15,12 +15,19 @@ constexpr const char* kReceiverTalker = "$KSM,";
 constexpr const char* kReceiverDevice = "DEVICE,SNF";
 }  // namespace
 
-SnfWindows::SnfWindows(recorder::FamilyContext& context) : m_Link(context.link) {
-    if (context.parent)
-        m_Dlg = CreatePendingDialog<CDlgSnfControl>(context.parent, platform::ResString(ids::IDS_APP_NAME));
+SnfWindows::SnfWindows(recorder::FamilyContext& context)
+    : m_Link(context.link), m_Services(context.link), m_Data(context.link) {
+    if (!context.parent) return;
+    if (auto* main = dynamic_cast<CCorvane2Dlg*>(context.parent)) {
+        m_Data.SetMainWindowHooks({[main] { return main->GetFilePrefix(); }, [main] { main->ClosePlayback(); },
+                                       [main](const std::string& path) { main->OpenForPlayback(path); }});
+    }
+    m_Dlg = new CDlgSnfControl(m_Services, m_Data, context.parent);
 }
 
-SnfWindows::~SnfWindows() { DestroyPendingDialog(m_Dlg); }
+SnfWindows::~SnfWindows() {
+    if (m_Dlg) m_Dlg->Destroy();
+}
 
 bool SnfWindows::Serves(int deviceKind) const { return deviceKind == DeviceSnF; }
 
@@ -34,6 +41,8 @@ recorder::KindTraits SnfWindows::Traits(int) const {
     return t;
 }
 
+int SnfWindows::OnLine(int, const std::string& line) { return m_Dlg && m_Dlg->ParseReply(line) ? 1 : 0; }
+
 bool SnfWindows::Recognise(const std::string& line) {
     if (line.find(kReceiverTalker) == std::string::npos) return false;
     if (line.find(kReceiverDevice, 1) == std::string::npos) {
@@ -46,15 +55,32 @@ bool SnfWindows::Recognise(const std::string& line) {
     m_Link.ShowIntegrationsEntry(DeviceSnF);
     m_Link.SetStatusText(platform::LoadResString(kIdsSnfConnected));
     m_Link.UpdateControls();
+    if (m_Dlg) m_Dlg->ReadDevice();
     return true;
 }
 
-// The control window takes the data channel's bytes once it is built; until
-// then every byte is unexpected.
-void SnfWindows::OnChannelData(int, int, const char*, size_t) { m_UnexpectedData = true; }
+void SnfWindows::OnChannelData(int, int, const char* data, size_t length) {
+    if (m_Dlg && m_Data.IsBinaryDataExpected())
+        m_Dlg->OnRawReceive(reinterpret_cast<const uint8_t*>(data), length);
+    else
+        m_Data.NoteUnexpectedData();
+}
+
+bool SnfWindows::IsBusy(int) const { return m_Dlg && m_Dlg->IsBusy(); }
 
 void SnfWindows::AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const {
     recorder::AddIntegrationsEntryState(in, DeviceSnF, Traits(DeviceSnF), out);
+}
+
+const std::vector<int>& SnfWindows::MenuCommands() const {
+    static const std::vector<int> commands = {kIntegrationsEntry};
+    return commands;
+}
+
+bool SnfWindows::OnMenuCommand(int command) {
+    if (command != kIntegrationsEntry) return false;
+    if (m_Dlg) m_Dlg->ReadDevice();
+    return true;
 }
 
 void SnfWindows::CloseWindows() {
