@@ -9,6 +9,7 @@
 #include "storeforward/receiver/SnfReceiverPages.h"
 #include "storeforward/scripts/ScriptWizardWnd.h"
 #include "storeforward/scripts/WizSendPagesWnd.h"
+#include "storeforward/wizard/ItemWizardWnd.h"
 
 wxBEGIN_EVENT_TABLE(CPageScripts, wxPanel)
     EVT_LISTBOX(ids::IDC_SNF_SCRIPT_LIST, CPageScripts::OnSlotSelected)
@@ -38,7 +39,7 @@ void CPageScripts::OnInitDialog() {
     if (auto* header = dynamic_cast<wxStaticText*>(FindWindow(ids::IDC_SNF_PAGE_HEADER))) {
         wxFont font(wxFontInfo(wxSize(0, 16)).FaceName("Sans"));
         font.SetNumericWeight(500);
-        header->SetFont(font);
+        SetLabelFont(header, font);
         header->SetForegroundColour(wxColour(0xFF, 0xFF, 0xFF));
         header->SetBackgroundColour(wxColour(0x71, 0x6F, 0x64));
     }

@@ -11,6 +11,14 @@
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
 
+void SetLabelFont(wxStaticText* label, const wxFont& font) {
+    label->SetFont(font);
+    // The label keeps the size it had in the old font unless told.
+    const wxSize text = label->GetTextExtent(label->GetLabel());
+    label->SetMinSize(wxSize(text.x + 2, text.y));
+    label->InvalidateBestSize();
+}
+
 CItemWizardSheet::CItemWizardSheet(int captionId, wxWindow* parent, int watermarkId, int headerId)
     : wxWizard(parent, wxID_ANY, platform::ResString(static_cast<uint32_t>(captionId))),
       m_caption(GetTitle()),
@@ -26,7 +34,7 @@ CItemWizardSheet::CItemWizardSheet(int captionId, wxWindow* parent, int watermar
 CItemWizardSheet::~CItemWizardSheet() = default;
 
 void CItemWizardSheet::AddPage(CItemWizardPage* page) {
-    if (!page || m_started)
+    if (!page || m_begun)
         return;
     m_pages.push_back(page);
     m_path.SetPageCount(GetPageCount());
@@ -64,9 +72,12 @@ void CItemWizardSheet::OnInitDialog() {
 bool CItemWizardSheet::Start() {
     if (m_pages.empty())
         return false;
-    if (m_started)
+    if (m_begun)
         return true;
-    m_started = true;
+    m_begun = true;
+    // Run as a modal sheet even when a scripted prompt runs it: finishing or
+    // cancelling hides the sheet and leaves its deletion to the caller.
+    m_wasModal = true;
     OnInitDialog();
     // Every page reachable by Next is measured, so the sheet fits the largest.
     GetPageAreaSizer()->Add(m_pages.front());
@@ -78,7 +89,6 @@ int CItemWizardSheet::DoModal() {
     if (!Start())
         return platform::IDCANCEL;
     return platform::GetPrompt().RunDialog(m_caption.utf8_string(), [this] {
-        m_wasModal = true;
         return ShowModal() == wxID_OK ? platform::IDOK : platform::IDCANCEL;
     });
 }
@@ -199,7 +209,7 @@ CItemWizardPage::CItemWizardPage(CItemWizardSheet* sheet, int templateId, int ca
         sizer->Add(new wxStaticLine(this), 0, wxEXPAND);
     }
     m_content = new wxPanel;
-    if (!platform::LoadPanelTemplate(m_content, this, templateId)) {
+    if (templateId <= 0 || !platform::LoadPanelTemplate(m_content, this, templateId)) {
         delete m_content;
         m_content = new wxPanel(this);
     }
@@ -213,7 +223,7 @@ void CItemWizardPage::BuildHeader(wxWindow* into) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* texts = new wxBoxSizer(wxVERTICAL);
     auto* title = new wxStaticText(header, wxID_ANY, HeaderTitle(), wxDefaultPosition, wxDefaultSize, 0, "title");
-    title->SetFont(title->GetFont().Bold());
+    SetLabelFont(title, title->GetFont().Bold());
     title->SetForegroundColour(*wxBLACK);
     auto* subtitle =
         new wxStaticText(header, wxID_ANY, HeaderSubtitle(), wxDefaultPosition, wxDefaultSize, 0, "subtitle");

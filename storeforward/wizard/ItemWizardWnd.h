@@ -19,7 +19,12 @@
 
 class CItemWizardPage;
 class wxButton;
+class wxFont;
 class wxPanel;
+class wxStaticText;
+
+// Gives a static text a font of its own and the room its text takes in it.
+void SetLabelFont(wxStaticText* label, const wxFont& font);
 
 class CItemWizardSheet : public wxWizard {
 public:
@@ -83,13 +88,14 @@ private:
     wxString m_caption;
     int m_watermarkId;
     int m_headerId;
-    bool m_started = false;
+    bool m_begun = false;
     bool m_finished = false;
 };
 
 class CItemWizardPage : public wxWizardPage {
 public:
-    // Exterior pages (welcome and completion) have no header band.
+    // Exterior pages (welcome and completion) have no header band. A
+    // template id of 0 gives an empty page.
     CItemWizardPage(CItemWizardSheet* sheet, int templateId, int captionId, int titleId, int subtitleId,
                     bool exterior = false);
 

@@ -17,7 +17,7 @@ CWizWelcomePage::CWizWelcomePage(CItemWizardSheet* sheet, int templateId, int ca
 
 void CWizWelcomePage::OnInitPage() {
     if (auto* title = Control<wxStaticText>(ids::IDC_WIZ_WELCOME_TITLE))
-        title->SetFont(WizardTitleFont());
+        SetLabelFont(title, WizardTitleFont());
     Layout();
 }
 
@@ -27,12 +27,12 @@ CWizCompletionPage::CWizCompletionPage(CItemWizardSheet* sheet, int templateId, 
 
 void CWizCompletionPage::OnInitPage() {
     if (auto* title = Control<wxStaticText>(ids::IDC_WIZ_COMPLETION_TITLE))
-        title->SetFont(WizardTitleFont());
+        SetLabelFont(title, WizardTitleFont());
     // The glyphs' own symbol face is not found everywhere: the default face
     // at their size shows the template's glyph.
     for (int k = 0; k < kLines; ++k)
         if (auto* glyph = Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_GLYPH[k]))
-            glyph->SetFont(wxFont(wxFontInfo(11)));
+            SetLabelFont(glyph, wxFont(wxFontInfo(11)));
     ShowSummary();
 }
 
