@@ -1,15 +1,16 @@
 #include "storeforward/scripts/PageScriptsWnd.h"
 
 #include <wx/listbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include "controls/ColourStaticCtrl.h"
+#include "controls/WxControlsXmlHandler.h"
 
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
 #include "storeforward/scripts/ScriptWizardWnd.h"
 #include "storeforward/scripts/WizSendPagesWnd.h"
-#include "storeforward/wizard/ItemWizardWnd.h"
 
 wxBEGIN_EVENT_TABLE(CPageScripts, wxPanel)
     EVT_LISTBOX(ids::IDC_SNF_SCRIPT_LIST, CPageScripts::OnSlotSelected)
@@ -19,6 +20,7 @@ wxBEGIN_EVENT_TABLE(CPageScripts, wxPanel)
 wxEND_EVENT_TABLE()
 
 CPageScripts::CPageScripts(wxWindow* parent, scripts::PageScriptsHost& host) : m_host(host) {
+    RegisterControlsXmlHandlers();
     if (!platform::LoadPanelTemplate(this, parent, kTemplateId))
         Create(parent);
     m_list = dynamic_cast<wxListBox*>(FindWindow(ids::IDC_SNF_SCRIPT_LIST));
@@ -36,12 +38,14 @@ CPageScripts::~CPageScripts() {
 }
 
 void CPageScripts::OnInitDialog() {
-    if (auto* header = dynamic_cast<wxStaticText*>(FindWindow(ids::IDC_SNF_PAGE_HEADER))) {
-        wxFont font(wxFontInfo(wxSize(0, 16)).FaceName("Sans"));
+    if (auto* header = dynamic_cast<CColourStatic*>(FindWindow(ids::IDC_SNF_PAGE_HEADER))) {
+        // 16 pixels high, between regular and bold.
+        wxFont font(wxFontInfo(wxSize(0, 16)));
         font.SetNumericWeight(500);
-        SetLabelFont(header, font);
-        header->SetForegroundColour(wxColour(0xFF, 0xFF, 0xFF));
-        header->SetBackgroundColour(wxColour(0x71, 0x6F, 0x64));
+        header->SetFont(font);
+        header->InvalidateBestSize();
+        header->SetTextColour(0xFFFFFF);
+        header->SetBkColour(0x646F71);
     }
 }
 

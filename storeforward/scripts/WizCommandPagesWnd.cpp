@@ -9,6 +9,7 @@
 #include <wx/timectrl.h>
 
 #include "common/TextHelpers.h"
+#include "controls/LabelledValueSpinCtrl.h"
 #include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
@@ -216,37 +217,24 @@ int CWizLinkPowerCtlPage::BuildTokens(CScriptTokenCollection& tokens) {
 
 CWizLinkSchedulePage::CWizLinkSchedulePage(CItemScriptWizardSheet* sheet)
     : CItemScriptWizardPage(sheet, ids::IDD_WIZ_LINK_SCHEDULE, ids::IDS_SCRIPT_WIZARD_PAGE,
-                            ids::IDS_WIZ_SCRIPT_TITLE, ids::IDS_WIZ_LINK_SCHEDULE_SUBTITLE) {
-    for (size_t n = 0; n < scripts::kLinkTimerRows; ++n)
-        if (auto* spin = Control<wxSpinButton>(ids::IDC_WIZ_LINK_SPIN[n]))
-            spin->Bind(wxEVT_SPIN, &CWizLinkSchedulePage::OnDurationSpin, this);
-}
+                            ids::IDS_WIZ_SCRIPT_TITLE, ids::IDS_WIZ_LINK_SCHEDULE_SUBTITLE) {}
 
 void CWizLinkSchedulePage::OnInitPage() {
-    for (size_t n = 0; n < scripts::kLinkTimerRows; ++n)
-        SetDurationStep(n, 0);
+    for (size_t n = 0; n < scripts::kLinkTimerRows; ++n) {
+        auto* spin = Control<CLabelledValueSpin>(ids::IDC_WIZ_LINK_SPIN[n]);
+        if (!spin)
+            continue;
+        spin->SetLabelBuddy(Content()->FindWindow(ids::IDC_WIZ_LINK_LABEL[n]));
+        for (size_t k = 0; k < scripts::kLinkDurations.size(); ++k)
+            spin->AddItem(static_cast<int>(scripts::kLinkDurations[k]),
+                          platform::ResString(static_cast<uint32_t>(ids::IDS_DURATION_NONE + static_cast<int>(k))));
+        spin->SetIndex(0);
+    }
 }
 
 void CWizLinkSchedulePage::SetDurationStep(size_t row, int step) {
-    if (auto* spin = Control<wxSpinButton>(ids::IDC_WIZ_LINK_SPIN[row])) {
-        spin->SetRange(0, static_cast<int>(scripts::kLinkDurations.size()) - 1);
-        spin->SetValue(step);
-    }
-    ShowDuration(row);
-}
-
-void CWizLinkSchedulePage::OnDurationSpin(wxSpinEvent& event) {
-    for (size_t n = 0; n < scripts::kLinkTimerRows; ++n)
-        if (event.GetId() == ids::IDC_WIZ_LINK_SPIN[n])
-            ShowDuration(n);
-    event.Skip();
-}
-
-void CWizLinkSchedulePage::ShowDuration(size_t row) {
-    const auto* spin = Control<wxSpinButton>(ids::IDC_WIZ_LINK_SPIN[row]);
-    auto* label = Control<wxTextCtrl>(ids::IDC_WIZ_LINK_LABEL[row]);
-    if (spin && label)
-        label->ChangeValue(platform::ResString(static_cast<uint32_t>(ids::IDS_DURATION_NONE + spin->GetValue())));
+    if (auto* spin = Control<CLabelledValueSpin>(ids::IDC_WIZ_LINK_SPIN[row]))
+        spin->SetIndex(step);
 }
 
 int CWizLinkSchedulePage::BuildTokens(CScriptTokenCollection& tokens) {
@@ -254,10 +242,9 @@ int CWizLinkSchedulePage::BuildTokens(CScriptTokenCollection& tokens) {
     for (size_t n = 0; n < rows.size(); ++n) {
         if (const auto* picker = Control<wxTimePickerCtrl>(ids::IDC_WIZ_LINK_TIME[n]))
             picker->GetTime(&rows[n].hour, &rows[n].minute, &rows[n].second);
-        const auto* spin = Control<wxSpinButton>(ids::IDC_WIZ_LINK_SPIN[n]);
-        const int step = spin ? spin->GetValue() : 0;
-        if (step >= 0 && static_cast<size_t>(step) < scripts::kLinkDurations.size())
-            rows[n].seconds = scripts::kLinkDurations[static_cast<size_t>(step)];
+        int seconds = 0;
+        if (const auto* spin = Control<CLabelledValueSpin>(ids::IDC_WIZ_LINK_SPIN[n]); spin && spin->GetValue(seconds))
+            rows[n].seconds = static_cast<uint32_t>(seconds);
     }
     tokens.Append(scripts::LinkScheduleWords(rows));
     return 0;

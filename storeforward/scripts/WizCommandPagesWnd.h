@@ -88,10 +88,6 @@ public:
 
 protected:
     int BuildTokens(scripts::CScriptTokenCollection& tokens) override;
-
-private:
-    void OnDurationSpin(wxSpinEvent& event);
-    void ShowDuration(size_t row);
 };
 
 class CWizConfirmActionsPage : public CItemScriptWizardPage {

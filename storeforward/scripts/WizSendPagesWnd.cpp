@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/MACAddrEditCtrl.h"
 #include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
@@ -177,7 +178,7 @@ int CWizTargetPage::OnWizardNext() {
     std::optional<std::string> mac;
     if (!typedMac)
         mac = scripts::FormattedTarget(TargetKind::MAC, Selected(ids::IDC_WIZ_MAC_LIST));
-    else if (const auto* edit = Control<wxTextCtrl>(ids::IDC_WIZ_MAC_ADDRESS))
+    else if (const auto* edit = Control<CMACAddrEdit>(ids::IDC_WIZ_MAC_ADDRESS))
         mac = scripts::FormattedTarget(TargetKind::MAC, Utf8(edit->GetValue()));
     if (!ip || !mac) {
         platform::ShowMessage("Error: an IP or MAC entry was not valid.\r\n\r\nPlease check your settings and try again.",

@@ -8,8 +8,11 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "controls/WxControlsXmlHandler.h"
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
+
+namespace {
 
 void SetLabelFont(wxStaticText* label, const wxFont& font) {
     label->SetFont(font);
@@ -18,6 +21,8 @@ void SetLabelFont(wxStaticText* label, const wxFont& font) {
     label->SetMinSize(wxSize(text.x + 2, text.y));
     label->InvalidateBestSize();
 }
+
+}  // namespace
 
 CItemWizardSheet::CItemWizardSheet(int captionId, wxWindow* parent, int watermarkId, int headerId)
     : wxWizard(parent, wxID_ANY, platform::ResString(static_cast<uint32_t>(captionId))),
@@ -208,6 +213,7 @@ CItemWizardPage::CItemWizardPage(CItemWizardSheet* sheet, int templateId, int ca
         sizer->Add(FindWindow("header"), 0, wxEXPAND);
         sizer->Add(new wxStaticLine(this), 0, wxEXPAND);
     }
+    RegisterControlsXmlHandlers();
     m_content = new wxPanel;
     if (templateId <= 0 || !platform::LoadPanelTemplate(m_content, this, templateId)) {
         delete m_content;

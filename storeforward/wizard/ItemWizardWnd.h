@@ -19,12 +19,7 @@
 
 class CItemWizardPage;
 class wxButton;
-class wxFont;
 class wxPanel;
-class wxStaticText;
-
-// Gives a static text a font of its own and the room its text takes in it.
-void SetLabelFont(wxStaticText* label, const wxFont& font);
 
 class CItemWizardSheet : public wxWizard {
 public:

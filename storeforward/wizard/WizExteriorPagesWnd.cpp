@@ -1,14 +1,15 @@
 #include "storeforward/wizard/WizExteriorPagesWnd.h"
 
-#include <wx/font.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+#include "controls/ColourStaticCtrl.h"
 #include "language/ids.h"
 #include "platform/WxResources.h"
 
-wxFont WizardTitleFont() {
-    return wxFont(wxFontInfo(12).Bold().FaceName(platform::ResString(ids::IDS_WIZ_TITLE_FONT)));
+void SetWizardTitleFont(CColourStatic* title) {
+    if (title)
+        title->SetTextFont(12, platform::ResString(ids::IDS_WIZ_TITLE_FONT), 1, false);
 }
 
 CWizWelcomePage::CWizWelcomePage(CItemWizardSheet* sheet, int templateId, int captionId, int titleId,
@@ -16,8 +17,7 @@ CWizWelcomePage::CWizWelcomePage(CItemWizardSheet* sheet, int templateId, int ca
     : CItemWizardPage(sheet, templateId, captionId, titleId, subtitleId, true) {}
 
 void CWizWelcomePage::OnInitPage() {
-    if (auto* title = Control<wxStaticText>(ids::IDC_WIZ_WELCOME_TITLE))
-        SetLabelFont(title, WizardTitleFont());
+    SetWizardTitleFont(Control<CColourStatic>(ids::IDC_WIZ_WELCOME_TITLE));
     Layout();
 }
 
@@ -26,13 +26,12 @@ CWizCompletionPage::CWizCompletionPage(CItemWizardSheet* sheet, int templateId, 
     : CItemWizardPage(sheet, templateId, captionId, titleId, subtitleId, true) {}
 
 void CWizCompletionPage::OnInitPage() {
-    if (auto* title = Control<wxStaticText>(ids::IDC_WIZ_COMPLETION_TITLE))
-        SetLabelFont(title, WizardTitleFont());
+    SetWizardTitleFont(Control<CColourStatic>(ids::IDC_WIZ_COMPLETION_TITLE));
     // The glyphs' own symbol face is not found everywhere: the default face
     // at their size shows the template's glyph.
     for (int k = 0; k < kLines; ++k)
-        if (auto* glyph = Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_GLYPH[k]))
-            SetLabelFont(glyph, wxFont(wxFontInfo(11)));
+        if (auto* glyph = Control<CColourStatic>(ids::IDC_WIZ_SUMMARY_GLYPH[k]))
+            glyph->SetTextFont(11, wxString(), 0, false);
     ShowSummary();
 }
 
@@ -45,7 +44,7 @@ void CWizCompletionPage::ShowSummary() {
     const std::vector<std::string> lines = GetSheet()->GetSummaryLines();
     for (int k = 0; k < kLines; ++k) {
         const bool held = static_cast<size_t>(k) < lines.size();
-        if (auto* glyph = Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_GLYPH[k]))
+        if (auto* glyph = Control<CColourStatic>(ids::IDC_WIZ_SUMMARY_GLYPH[k]))
             glyph->Show(held);
         if (auto* text = Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_TEXT[k]))
             text->SetLabel(held ? wxString::FromUTF8(lines[static_cast<size_t>(k)]) : wxString());

@@ -23,6 +23,8 @@ private:
     void ShowSummary();
 };
 
-// The title font of the wizards' exterior pages: 12-point bold in the face
-// the language library names.
-wxFont WizardTitleFont();
+class CColourStatic;
+
+// The title of the wizards' exterior pages: 12-point bold in the face the
+// language library names.
+void SetWizardTitleFont(CColourStatic* title);

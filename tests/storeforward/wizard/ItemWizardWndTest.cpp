@@ -107,25 +107,21 @@ TEST(ItemWizardWndTest, JumpsStayAndBackAlongTheWayTaken) {
     EXPECT_EQ(s.Active(), 1) << "Back goes where the way came from";
     fourth->back = -1;
     ASSERT_TRUE(Next(*s.sheet));
-    EXPECT_FALSE(Back(*s.sheet) && s.Active() != 3) << "a page may refuse Back";
-    EXPECT_EQ(s.Active(), 3);
+    ASSERT_TRUE(Back(*s.sheet));
+    EXPECT_EQ(s.Active(), 3) << "a page may refuse Back";
     EXPECT_EQ(second->nexts, 2);
 }
 
 TEST(ItemWizardWndTest, SixSummaryLinesShowWithTheirGlyphsAndBackTakesALineAway) {
     Sheet s;
-    TestPage* first = s.Add(0);
-    TestPage* second = s.Add(0);
-    auto* done = new CWizCompletionPage(s.sheet, ids::IDD_WIZ_COMPLETION, ids::IDS_SCRIPT_WIZARD_PAGE,
-                                        ids::IDS_WIZ_COMPLETION_TITLE, ids::IDS_WIZ_COMPLETION_SUBTITLE);
-    s.sheet->AddPage(done);
+    s.Add(0);
     ASSERT_TRUE(s.sheet->Start());
     for (int k = 0; k < 6; ++k)
         EXPECT_TRUE(s.sheet->AddSummaryLine("line " + std::to_string(k)));
     EXPECT_FALSE(s.sheet->AddSummaryLine("seventh")) << "a seventh line is refused";
     EXPECT_EQ(s.sheet->GetSummaryLines().size(), 6u);
 
-    // Three lines: two of the first page's (held over from before), one of the second's.
+    // Three lines, of two pages and the sheet's owner.
     Sheet t;
     TestPage* a = t.Add(0);
     TestPage* b = t.Add(0);
@@ -143,7 +139,7 @@ TEST(ItemWizardWndTest, SixSummaryLinesShowWithTheirGlyphsAndBackTakesALineAway)
     ASSERT_TRUE(Next(*t.sheet));
     ASSERT_EQ(t.sheet->GetActivePage(), completion);
     for (int k = 0; k < CWizCompletionPage::kLines; ++k) {
-        auto* glyph = completion->Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_GLYPH[k]);
+        auto* glyph = completion->Control<wxWindow>(ids::IDC_WIZ_SUMMARY_GLYPH[k]);
         auto* text = completion->Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_TEXT[k]);
         ASSERT_TRUE(glyph && text);
         EXPECT_EQ(glyph->IsShown(), k < 3) << k;
@@ -151,11 +147,9 @@ TEST(ItemWizardWndTest, SixSummaryLinesShowWithTheirGlyphsAndBackTakesALineAway)
     }
     EXPECT_EQ(completion->Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_TEXT[0])->GetLabel(), "Created Script");
     EXPECT_EQ(completion->Control<wxStaticText>(ids::IDC_WIZ_SUMMARY_TEXT[2])->GetLabel(), "Sent script to Receiver");
-    EXPECT_EQ(completion->Control<wxStaticText>(ids::IDC_WIZ_COMPLETION_TITLE)->GetFont().GetPointSize(), 12);
-    EXPECT_EQ(completion->Control<wxStaticText>(ids::IDC_WIZ_COMPLETION_TITLE)->GetFont().GetWeight(),
-              wxFONTWEIGHT_BOLD);
-    (void)first;
-    (void)second;
+    const wxFont title = completion->Control<wxWindow>(ids::IDC_WIZ_COMPLETION_TITLE)->GetFont();
+    EXPECT_EQ(title.GetPointSize(), 12);
+    EXPECT_EQ(title.GetWeight(), wxFONTWEIGHT_BOLD);
 }
 
 TEST(ItemWizardWndTest, TheWizardsBitmapsAndTemplatesLoad) {
