@@ -402,7 +402,7 @@ constexpr int IDS_ADJUST_INVALID = 39705;
 
 // Store-and-forward scripts: the wizards' frame, the script wizard and the
 // receiver's scripts page
-constexpr int IDD_SNF_SCRIPTS_PAGE = 229;
+constexpr int IDD_SNF_SCRIPTS = 229;
 constexpr int IDD_WIZ_WELCOME = 234;
 constexpr int IDD_WIZ_COMPLETION = 235;
 constexpr int IDD_WIZ_SAVE_SEND_OPTIONS = 240;
@@ -422,8 +422,8 @@ constexpr int IDD_WIZ_PX1_COMPLETION = 293;
 constexpr int IDB_WIZ_HEADER = 208;
 constexpr int IDB_WIZ_WATERMARK = 236;
 constexpr int IDI_SNF_SCRIPTS = 259;
-// The receiver pages' header static (every page has one)
-constexpr int IDC_SNF_PAGE_HEADER = 1366;
+// The receiver pages' title static (every page has one)
+constexpr int IDC_SNF_PAGE_TITLE = 1366;
 constexpr int IDC_SNF_SCRIPT_LIST = 1353;
 constexpr int IDC_SNF_SCRIPT_NEW = 1355;
 constexpr int IDC_SNF_SCRIPT_STATE = 1359;

@@ -5,30 +5,22 @@
 
 #include "controls/ColourStaticCtrl.h"
 #include "controls/WxControlsXmlHandler.h"
-
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
 #include "storeforward/scripts/ScriptWizardWnd.h"
 #include "storeforward/scripts/WizSendPagesWnd.h"
 
-wxBEGIN_EVENT_TABLE(CPageScripts, wxPanel)
+wxBEGIN_EVENT_TABLE(CPageScripts, CRookTabPage)
     EVT_LISTBOX(ids::IDC_SNF_SCRIPT_LIST, CPageScripts::OnSlotSelected)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_NEW, CPageScripts::OnNewScript)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_RESET, CPageScripts::OnReset)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_DELETE, CPageScripts::OnDelete)
 wxEND_EVENT_TABLE()
 
-CPageScripts::CPageScripts(wxWindow* parent, scripts::PageScriptsHost& host) : m_host(host) {
-    RegisterControlsXmlHandlers();
-    if (!platform::LoadPanelTemplate(this, parent, kTemplateId))
-        Create(parent);
-    m_list = dynamic_cast<wxListBox*>(FindWindow(ids::IDC_SNF_SCRIPT_LIST));
-    m_free = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_FREE));
-    m_state = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_STATE));
-    m_ip = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_IP));
-    m_mac = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_MAC));
-    OnInitDialog();
+CPageScripts::CPageScripts(scripts::PageScriptsHost& host) : CRookTabPage(kTemplateId), m_host(host) {
+    SetTitle("Scripts");
+    SetIconID(kIconId);
 }
 
 CPageScripts::~CPageScripts() {
@@ -37,21 +29,36 @@ CPageScripts::~CPageScripts() {
         m_host.ReceiverPages().SetSendPage(nullptr);
 }
 
-void CPageScripts::OnInitDialog() {
-    if (auto* header = dynamic_cast<CColourStatic*>(FindWindow(ids::IDC_SNF_PAGE_HEADER))) {
+bool CPageScripts::Create(wxWindow* parent) {
+    RegisterControlsXmlHandlers();
+    if (!CreatePage(parent))
+        return false;
+    OnInitPage();
+    return true;
+}
+
+void CPageScripts::OnInitPage() {
+    m_list = dynamic_cast<wxListBox*>(FindWindow(ids::IDC_SNF_SCRIPT_LIST));
+    m_free = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_FREE));
+    m_state = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_STATE));
+    m_ip = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_IP));
+    m_mac = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_MAC));
+    if (auto* title = dynamic_cast<CColourStatic*>(FindWindow(ids::IDC_SNF_PAGE_TITLE))) {
         // 16 pixels high, between regular and bold.
         wxFont font(wxFontInfo(wxSize(0, 16)));
         font.SetNumericWeight(500);
-        header->SetFont(font);
-        header->InvalidateBestSize();
-        header->SetTextColour(0xFFFFFF);
-        header->SetBkColour(0x646F71);
+        title->SetFont(font);
+        title->InvalidateBestSize();
+        title->SetTextColour(0xFFFFFF);
+        title->SetBkColour(0x646F71);
     }
+    m_shownListing = Slots().Listings();
 }
 
 scripts::ScriptSlotList& CPageScripts::Slots() { return m_host.ReceiverPages().Scripts(); }
 
 void CPageScripts::ClearControls() {
+    m_shown.clear();
     if (m_list)
         m_list->Clear();
     for (wxTextCtrl* box : {m_free, m_state, m_ip, m_mac})
@@ -64,29 +71,26 @@ void CPageScripts::ClearPage() {
     ClearControls();
 }
 
-void CPageScripts::AfterReply(std::string_view line) {
-    const std::optional<snf::SnfLine> split = snf::SplitSnfLine(line);
-    const snf::SnfRoute* route = split ? snf::FindSnfRoute(*split) : nullptr;
-    if (!route)
+void CPageScripts::SyncWithModel() {
+    const scripts::ScriptSlotList& slots = Slots();
+    if (slots.Listing()) {
+        if (!m_shown.empty() || (m_list && m_list->GetCount() > 0))
+            ClearControls();
         return;
-    switch (route->handler) {
-        case snf::SnfHandler::ScriptList:
-            // The start of a listing has emptied the slots, its end fills the list.
-            if (route->mode == 0)
-                ClearControls();
-            else if (route->mode == 2)
-                FillList();
-            break;
-        case snf::SnfHandler::ScriptReset:
-        case snf::SnfHandler::ScriptDelete:
-            ShowSlot();
-            break;
-        default:
-            break;
+    }
+    if (slots.Listings() != m_shownListing) {
+        FillList();
+        return;
+    }
+    if (slots.Slots() != m_shown) {
+        m_shown = slots.Slots();
+        ShowSlot();
     }
 }
 
 void CPageScripts::FillList() {
+    m_shownListing = Slots().Listings();
+    m_shown = Slots().Slots();
     if (m_free)
         m_free->ChangeValue(wxString::Format("%d", Slots().FreeSlots()));
     if (!m_list)
@@ -156,9 +160,6 @@ void CPageScripts::RunScriptWizard() {
     sendPage->SetControlDialog(nullptr);
     sendPage->Handshake().Stop();
     scripts::ScriptSlotInfo result;
-    if (sendPage->GetResult(result) && Slots().ApplySendResult(result)) {
-        const scripts::ScriptSlotInfo* shown = SelectedSlot();
-        if (shown && shown->slot == result.slot)
-            ShowSlot();
-    }
+    if (sendPage->GetResult(result) && Slots().ApplySendResult(result))
+        SyncWithModel();
 }

@@ -2,14 +2,13 @@
 // The "Scripts" tab of the receiver's control window: the receiver's script
 // slots with each slot's state and target addresses, reset and delete of a
 // slot's script, and the script wizard, whose script goes into a free slot.
-// The slots live in the receiver pages' slot list; the control window routes
-// the receiver's lines there and then hands each line to AfterReply, so that
-// the page shows what changed.
+// The slots live in the receiver pages' slot list, which the control
+// window's router fills; after each routed line the window calls
+// SyncWithModel and the page shows what changed.
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include <wx/panel.h>
-
+#include "controls/RookTabCtrl.h"
 #include "language/ids.h"
 #include "storeforward/scripts/PageScriptsHost.h"
 #include "storeforward/scripts/ScriptSlotList.h"
@@ -19,19 +18,23 @@ class wxCommandEvent;
 class wxListBox;
 class wxTextCtrl;
 
-class CPageScripts : public wxPanel {
+class CPageScripts : public CRookTabPage {
 public:
-    static constexpr int kTemplateId = ids::IDD_SNF_SCRIPTS_PAGE;
+    static constexpr int kTemplateId = ids::IDD_SNF_SCRIPTS;
     static constexpr int kIconId = ids::IDI_SNF_SCRIPTS;
-    static constexpr const char* kTitle = "Scripts";
 
-    CPageScripts(wxWindow* parent, scripts::PageScriptsHost& host);
+    // The window is made by Create (or the tab control's CreatePage, then
+    // OnInitPage).
+    explicit CPageScripts(scripts::PageScriptsHost& host);
     ~CPageScripts() override;
+    bool Create(wxWindow* parent);
+    void OnInitPage();
 
     // The control window reads the receiver again: the slots are forgotten.
-    void ClearPage();
-    // A line the control window's router took.
-    void AfterReply(std::string_view line);
+    void ClearPage() override;
+    // A line was routed: a listing that starts empties the page, one that
+    // has ended fills the list, a changed slot is shown again.
+    void SyncWithModel();
     // The slot shown in the boxes: the list's selection.
     void ShowSlot();
 
@@ -46,7 +49,6 @@ public:
     const scripts::ScriptSlotInfo* SelectedSlot() const;
 
 private:
-    void OnInitDialog();
     void OnSlotSelected(wxCommandEvent& event);
     void FillList();
     void ClearControls();
@@ -59,6 +61,9 @@ private:
     wxTextCtrl* m_state = nullptr;
     wxTextCtrl* m_ip = nullptr;
     wxTextCtrl* m_mac = nullptr;
+    // What the page shows: the records of the listing it filled the list from.
+    std::vector<scripts::ScriptSlotInfo> m_shown;
+    unsigned m_shownListing = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

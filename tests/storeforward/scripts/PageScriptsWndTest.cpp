@@ -30,7 +30,8 @@ protected:
         control = std::make_unique<ControlWindowStandIn>(std::move(config));
         control->downloadFolder = folder + "/";
         frame = new wxFrame(nullptr, wxID_ANY, "Receiver");
-        page = new CPageScripts(frame, *control);
+        page = new CPageScripts(*control);
+        ASSERT_TRUE(page->Create(frame));
         control->page = page;
         Prompt().ClearHistory();
     }

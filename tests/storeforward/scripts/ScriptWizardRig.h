@@ -45,7 +45,7 @@ public:
                 received.push_back(line);
                 pages.ParseReply(line);
                 if (page)
-                    page->AfterReply(line);
+                    page->SyncWithModel();
             }
         }
     }
