@@ -34,6 +34,18 @@ protected:
         ASSERT_TRUE(drive->Next());
         ASSERT_EQ(drive->Active(), ids::IDD_WIZ_ASSIGN_COMMANDS);
     }
+    // A fresh wizard (which reads the target lists) on its target page, with
+    // every choice on the way left as it starts.
+    void ReopenAtTarget() {
+        wizard->Destroy();
+        wizard = new CScriptWizard(nullptr, folder);
+        ASSERT_TRUE(wizard->Start());
+        drive = std::make_unique<WizardDriver>(*wizard);
+        ToAssign();
+        for (int k = 0; k < 5; ++k)
+            ASSERT_TRUE(drive->Next());
+        ASSERT_EQ(drive->Active(), ids::IDD_WIZ_TARGET);
+    }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
         for (const auto& a : Prompt().History())
@@ -194,15 +206,7 @@ TEST_F(ScriptWizardWndTest, TargetsMustBeAddressesAndTypedOnesJoinTheRecentlyUse
     profile.SetString("Target IPs", "Entry 2", "10.0.0.7,00:00:00:00:00:00\r\n$KSC,,ERASE");
     profile.SetString("Target IPs", "Entry 3", "192.168.001.020");
     ASSERT_TRUE(profile.Save());
-    // A fresh wizard reads the lists.
-    wizard->Destroy();
-    wizard = new CScriptWizard(nullptr, folder);
-    ASSERT_TRUE(wizard->Start());
-    drive = std::make_unique<WizardDriver>(*wizard);
-    ToAssign();
-    for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(drive->Next());
-    ASSERT_EQ(drive->Active(), ids::IDD_WIZ_TARGET);
+    ReopenAtTarget();
 
     auto* ips = drive->Get<wxListBox>(ids::IDD_WIZ_TARGET, ids::IDC_WIZ_IP_LIST);
     ASSERT_EQ(ips->GetCount(), 2u) << "an entry that is no address is not offered";
@@ -253,14 +257,7 @@ TEST_F(ScriptWizardWndTest, AnAddressPickedFromTheListIsUsedAndNotStoredAgain) {
     profile.SetInt("Target MACs", "Count", 1);
     profile.SetString("Target MACs", "Entry 1", "aa:bb:cc:dd:ee:ff");
     ASSERT_TRUE(profile.Save());
-    wizard->Destroy();
-    wizard = new CScriptWizard(nullptr, folder);
-    ASSERT_TRUE(wizard->Start());
-    drive = std::make_unique<WizardDriver>(*wizard);
-    ToAssign();
-    for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(drive->Next());
-    ASSERT_EQ(drive->Active(), ids::IDD_WIZ_TARGET);
+    ReopenAtTarget();
     drive->Get<wxRadioButton>(ids::IDD_WIZ_TARGET, ids::IDC_WIZ_IP_FROM_LIST)->SetValue(true);
     drive->Get<wxRadioButton>(ids::IDD_WIZ_TARGET, ids::IDC_WIZ_MAC_FROM_LIST)->SetValue(true);
     drive->Get<wxListBox>(ids::IDD_WIZ_TARGET, ids::IDC_WIZ_MAC_LIST)->SetSelection(wxNOT_FOUND);
