@@ -27,6 +27,7 @@
 #include "tests/sim/snf/SnfReceiverSim.h"
 #include "tests/storeforward/scripts/ScriptWizardTestData.h"
 #include "tests/storeforward/wizard/WizardTestButtons.h"
+#include "tests/support/WxControlActions.h"
 #include "tests/support/WxTestApp.h"
 
 namespace scripts_test {
@@ -143,9 +144,8 @@ public:
     }
     bool AddTimer(const GoldenTimer& t) {
         const int id = ids::IDD_WIZ_REC_SCHEDULE;
-        Get<wxDatePickerCtrl>(id, ids::IDC_WIZ_TIMER_DATE)
-            ->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(t.date.Day()),
-                                  static_cast<wxDateTime::Month>(t.date.Month() - 1), t.date.Year()));
+        testsupport::SetPickerDate(w.PageByTemplate(id), ids::IDC_WIZ_TIMER_DATE, t.date.Year(), t.date.Month(),
+                                   t.date.Day());
         Get<wxTimePickerCtrl>(id, ids::IDC_WIZ_TIMER_TIME)->SetTime(t.time.Hour(), t.time.Minute(), t.time.Second());
         Get<wxTextCtrl>(id, ids::IDC_WIZ_TIMER_HOURS)->ChangeValue(std::to_string(t.hours));
         Get<wxTextCtrl>(id, ids::IDC_WIZ_TIMER_MINUTES)->ChangeValue(std::to_string(t.minutes));
