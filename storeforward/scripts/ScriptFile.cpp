@@ -59,11 +59,15 @@ ScriptTextError DecodeScriptText(std::string_view text, std::vector<uint16_t>& w
 }
 
 ScriptFileResult WriteScriptFile(const std::string& path, const CScriptTokenCollection& script) {
+    return WriteScriptFile(path, std::string_view(script.Encode()));
+}
+
+ScriptFileResult WriteScriptFile(const std::string& path, std::string_view encoded) {
     CFile64 file;
     CFileException error;
     if (!file.Open(path, CFile64::genericWrite, CFile64::shareRead, CFile64::createAlways, &error))
         return {ScriptFileResult::OpenFailed, error.m_cause};
-    const std::string line = script.Encode() + "\r\n";
+    const std::string line = std::string(encoded) + "\r\n";
     try {
         file.Write(line.data(), line.size());
         file.Close();

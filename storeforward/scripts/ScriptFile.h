@@ -37,6 +37,8 @@ struct ScriptFileResult {
 
 // Creates (replaces) the file with the encoded script and CR LF.
 ScriptFileResult WriteScriptFile(const std::string& path, const CScriptTokenCollection& script);
+// The same for a script that is already encoded.
+ScriptFileResult WriteScriptFile(const std::string& path, std::string_view encoded);
 // Reads a file and checks it as a whole script (see ReadScript); script
 // receives the words that were read, whole script or not.
 ScriptFileResult ReadScriptFile(const std::string& path, CScriptTokenCollection& script);

@@ -6,12 +6,15 @@ int ScriptSlotList::OnScriptList(const snf::Fields& fields, int part) {
     if (part == 0) {
         // A count that does not parse still starts a new listing.
         Clear();
+        m_listing = true;
         int count = 0;
         if (!fields.empty() && ParseInt(count, fields[0]))
             m_free = count;
         return 1;
     }
     if (part == 2) {
+        m_listing = false;
+        ++m_listings;
         if (m_free < 0)
             m_free = 0;
         return 0;
@@ -59,6 +62,7 @@ bool ScriptSlotList::ApplySendResult(const ScriptSlotInfo& result) {
 void ScriptSlotList::Clear() {
     m_slots.clear();
     m_free = 0;
+    m_listing = false;
 }
 
 int ScriptSlotList::IndexOf(int slot) const {

@@ -38,6 +38,10 @@ public:
     int IndexOf(int slot) const;
     // Known once the listing has ended.
     int FreeSlots() const { return m_free; }
+    // Between the start of a listing and its end.
+    bool Listing() const { return m_listing; }
+    // How many listings have ended.
+    unsigned Listings() const { return m_listings; }
 
     // "Script Slot %d" with the slot number plus 1.
     static std::string SlotLabel(const ScriptSlotInfo& info);
@@ -49,6 +53,8 @@ private:
     bool SetState(const snf::Fields& fields, snf::ScriptExecState state);
     std::vector<ScriptSlotInfo> m_slots;
     int m_free = 0;
+    bool m_listing = false;
+    unsigned m_listings = 0;
 };
 
 }  // namespace scripts

@@ -47,6 +47,23 @@ TEST(ScriptSlotListTest, ACountBelowTheUsedSlotsShowsNoneAndABadCountStillClears
     EXPECT_EQ(slots.Slots().size(), 1u);
 }
 
+TEST(ScriptSlotListTest, AListingIsUnderWayFromItsStartToItsEnd) {
+    ScriptSlotList slots;
+    EXPECT_FALSE(slots.Listing());
+    slots.OnScriptList({"2"}, 0);
+    EXPECT_TRUE(slots.Listing());
+    slots.OnScriptList({"0", "NOT_EXEC", "10.0.0.1", "00:11:22:33:44:55"}, 1);
+    EXPECT_TRUE(slots.Listing());
+    EXPECT_EQ(slots.Listings(), 0u);
+    slots.OnScriptList({}, 2);
+    EXPECT_FALSE(slots.Listing());
+    EXPECT_EQ(slots.Listings(), 1u);
+    slots.OnScriptList({"2"}, 0);
+    slots.Clear();
+    EXPECT_FALSE(slots.Listing()) << "a reading that starts again ends the listing";
+    EXPECT_EQ(slots.Listings(), 1u);
+}
+
 TEST(ScriptSlotListTest, ResetDeleteAndASentScriptChangeTheirSlotOnly) {
     ScriptSlotList slots;
     slots.OnScriptList({"3"}, 0);
