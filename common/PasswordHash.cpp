@@ -31,7 +31,9 @@ public:
     }
     LeBytes(const LeBytes&) = delete;
     LeBytes& operator=(const LeBytes&) = delete;
-    const char* data() const { return reinterpret_cast<const char*>(m_bytes.data()); }
+    // An empty password still hands the library a valid pointer: its
+    // arguments are declared never null.
+    const char* data() const { return m_bytes.empty() ? "" : reinterpret_cast<const char*>(m_bytes.data()); }
     unsigned long long size() const { return m_bytes.size(); }
 
 private:
