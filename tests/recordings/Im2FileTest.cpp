@@ -75,7 +75,7 @@ TEST(Im2FileTest, StartAndPositionTimes)
     EXPECT_EQ(DateTime(2063, 12, 31), ToDateTime(PackedDateTime::Make(2063, 12, 31, 0, 0, 0)));
 
     // 8000 Hz 16-bit mono: 256 samples, 32 ms per page.
-    auto recipe = SpecFor(FormatByte::Make(8000, 16, 1), 4);
+    auto recipe = RecipeFor(FormatByte::Make(8000, 16, 1), 4);
     recipe.startTime = PackedDateTime::Make(2024, 5, 17, 23, 59, 50);
     const RecordingFixture rec = MakeRecordingPages(recipe, 2000, 3);
     const std::vector<uint8_t> seg = MakeIx2Segment(rec.pages, 1000, 1000);

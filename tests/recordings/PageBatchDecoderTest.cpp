@@ -237,12 +237,12 @@ TEST(PageLaneDecoder, GroupsEqualPageByPage)
         {0x00, 6},  {0x20, 103}, {0x00, 4}, {0x20, 4}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
         {0x04, 6},  {0x24, 6},   {0x04, 4}, {0x24, 4}, {0x04, 0, DecoderKind::Kind3}, {0x24, 0, DecoderKind::Kind3},
     };
-    if (!CanDecodeInLanes(fixtures::HeaderFor(fixtures::SpecFor(FormatByte{0x00}, 6)).format))
+    if (!CanDecodeInLanes(fixtures::HeaderFor(fixtures::RecipeFor(FormatByte{0x00}, 6)).format))
         GTEST_SKIP() << "no vector lanes on this machine; the batch tests check the page-by-page path";
     std::mt19937 rng(5);
     for (const LaneFormat& f : formats) {
         SCOPED_TRACE(testing::Message() << "format " << int(f.format) << " model " << int(f.model));
-        const fixtures::RecordingSpec recipe = fixtures::SpecFor(FormatByte{f.format}, f.model, f.kind);
+        const fixtures::RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{f.format}, f.model, f.kind);
         const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(recipe, 40, f.format + 11u * f.model);
         ASSERT_TRUE(CanDecodeInLanes(fx.header.format));
         std::vector<RecordingPage> pages = fx.pages;
@@ -354,9 +354,9 @@ TEST_F(PageBatchReaderTest, ReaderBatchesEqualItsPageByPageDecoding)
 TEST_F(PageBatchReaderTest, CarrierBatchesCarryTheInnerPages)
 {
     const fixtures::RecordingFixture inner = fixtures::MakeRecordingPages(FormatByte::Make(16000, 4, 2), 4, 40, 5);
-    auto carrierSpec = fixtures::SpecFor(FormatByte::Make(8000, 8, 1), 31);
+    auto carrierRecipe = fixtures::RecipeFor(FormatByte::Make(8000, 8, 1), 31);
     const std::vector<RecordingPage> carrier =
-        fixtures::MakeCarrierPages(carrierSpec, fixtures::Concatenate(inner.pages));
+        fixtures::MakeCarrierPages(carrierRecipe, fixtures::Concatenate(inner.pages));
     const std::string path = dir / "c.001.ix2";
     test::WriteBytes(path, fixtures::MakeIx2Segment(carrier, 0, carrier.size()));
 

@@ -13,7 +13,7 @@ namespace recordings {
 namespace {
 
 using fixtures::Payload;
-using fixtures::RecordingSpec;
+using fixtures::RecordingRecipe;
 namespace ps = page_status;
 
 struct Decoded {
@@ -93,7 +93,7 @@ TEST(PageDecoder, HandWorkedCases)
 {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.name);
-        const RecordingSpec recipe = fixtures::SpecFor(FormatByte{c.format}, c.model, c.kind);
+        const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{c.format}, c.model, c.kind);
         const RecordingHeader header = fixtures::HeaderFor(recipe);
         const RecordingPage page = fixtures::MakePage(recipe, 0, c.plain);
         const Decoded d = Decode(page, header);
@@ -165,7 +165,7 @@ TEST(PageDecoder, CarrierPayloadIsTheInnerStream)
 {
     const fixtures::RecordingFixture inner = fixtures::MakeRecordingPages(FormatByte{0x00}, 37, 3, 4);
     const std::vector<uint8_t> stream = fixtures::Concatenate(inner.pages);
-    RecordingSpec carrier = fixtures::SpecFor(FormatByte{0x04}, 31);
+    RecordingRecipe carrier = fixtures::RecipeFor(FormatByte{0x04}, 31);
     carrier.serial = 999;
     const std::vector<RecordingPage> pages = fixtures::MakeCarrierPages(carrier, stream);
     ASSERT_EQ(pages.size(), 4u);  // 1584 bytes in pages of 512
@@ -199,7 +199,7 @@ TEST(PageDecoder, ZeroPage)
 
 TEST(PageDecoder, HeaderMismatchBits)
 {
-    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x00}, 4);
     const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 3).pages[0];
     const RecordingHeader good = fixtures::HeaderFor(recipe);
     const std::vector<uint8_t> expected = Decode(page, good).pcm;
@@ -225,7 +225,7 @@ TEST(PageDecoder, HeaderMismatchBits)
 
 TEST(PageDecoder, OneStoredByteChangesEveryLaterPlainByte)
 {
-    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);  // 16-bit: output = plain bytes
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x08}, 4);  // 16-bit: output = plain bytes
     const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 8).pages[0];
     const RecordingHeader header = fixtures::HeaderFor(recipe);
     const Decoded good = Decode(page, header);
@@ -244,7 +244,7 @@ TEST(PageDecoder, DamagedPageFormatBytesDoNotChangeTheOutputSize)
 {
     // A recording of 4-bit codes: a page whose model byte turned into a kind 5
     // code, or whose format byte turned 16-bit, still decodes as the header says.
-    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x00}, 4);
     const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 2).pages[0];
     const RecordingHeader header = fixtures::HeaderFor(recipe);
     const Decoded good = Decode(page, header);
@@ -264,7 +264,7 @@ TEST(PageDecoder, DamagedPageFormatBytesDoNotChangeTheOutputSize)
 TEST(PageDecoder, FormatsWithoutARuleProduceNothing)
 {
     const RecordingPage page = fixtures::MakeRecordingPages(FormatByte{0x10}, 4, 1, 1).pages[0];
-    RecordingHeader header = fixtures::HeaderFor(fixtures::SpecFor(FormatByte{0x10}, 4));
+    RecordingHeader header = fixtures::HeaderFor(fixtures::RecipeFor(FormatByte{0x10}, 4));
     EXPECT_EQ(header.format.bitsPerSample, 0);
     Decoded d = Decode(page, header);
     EXPECT_EQ(d.status, 0u);  // status and end checks are still computed
@@ -282,7 +282,7 @@ TEST(PageDecoder, FormatsWithoutARuleProduceNothing)
 
 TEST(PageDecoder, ShortOutputBufferGetsNothing)
 {
-    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x00}, 4);
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x00}, 4);
     const RecordingPage page = fixtures::MakeRecordingPages(recipe, 1, 2).pages[0];
     std::vector<uint8_t> out(2041, 0xAA);
     uint16_t n = 99;
@@ -293,7 +293,7 @@ TEST(PageDecoder, ShortOutputBufferGetsNothing)
 
 TEST(PageDecoder, GainScalesAndClamps)
 {
-    const RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x08}, 4);
     const RecordingPage page = fixtures::MakePage(recipe, 0, Plain({0x10, 0x27, 0xF0, 0xD8, 0x01, 0x00}, 0));
     RecordingHeader header = fixtures::HeaderFor(recipe);
     header.gain = 2.0;
@@ -306,9 +306,9 @@ TEST(PageDecoder, GainScalesAndClamps)
     EXPECT_EQ(t[0], 32764);   // clamped to 8191 before scaling
     EXPECT_EQ(t[1], -32768);
 
-    const RecordingSpec spec8 = fixtures::SpecFor(FormatByte{0x04}, 37);
-    const RecordingPage page8 = fixtures::MakePage(spec8, 0, Plain({128, 160, 10}, 128));
-    RecordingHeader h8 = fixtures::HeaderFor(spec8);
+    const RecordingRecipe recipe8 = fixtures::RecipeFor(FormatByte{0x04}, 37);
+    const RecordingPage page8 = fixtures::MakePage(recipe8, 0, Plain({128, 160, 10}, 128));
+    RecordingHeader h8 = fixtures::HeaderFor(recipe8);
     h8.gain = 2.0;
     const Decoded d8 = Decode(page8, h8);
     EXPECT_EQ(d8.pcm[0], 128);

@@ -13,11 +13,11 @@ namespace {
 
 using fixtures::HeaderFor;
 using fixtures::MakeRecordingPages;
-using fixtures::RecordingSpec;
+using fixtures::RecordingRecipe;
 namespace ps = page_status;
 
 struct GoodPage {
-    RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
+    RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x08}, 4);
     RecordingHeader header = HeaderFor(recipe);
     RecordingPage page = MakeRecordingPages(recipe, 1, 5).pages[0];
 };
@@ -110,7 +110,7 @@ TEST(RecordingPage, ValidateAndCheckPageStatus)
     EXPECT_EQ(CheckPage(damaged, g.header), 0x80000008u);
 
     // An invalid start time is wrong even when the header holds the same value.
-    RecordingSpec undated = g.recipe;
+    RecordingRecipe undated = g.recipe;
     undated.startTime = PackedDateTime::Make(2024, 0, 5, 1, 2, 3);
     const RecordingPage page = MakeRecordingPages(undated, 1, 1).pages[0];
     const RecordingHeader h = HeaderFor(undated);
@@ -345,16 +345,16 @@ TEST(ModelTable, IsPageBad)
     EXPECT_TRUE(IsPageBad(damaged));
 
     const auto pageWith = [](auto change) {
-        RecordingSpec recipe = fixtures::SpecFor(FormatByte{0x08}, 4);
+        RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x08}, 4);
         uint32_t sequence = 0;
         change(recipe, sequence);
         const fixtures::Payload plain{};
         return fixtures::MakePage(recipe, sequence, plain);
     };
-    EXPECT_TRUE(IsPageBad(pageWith([](RecordingSpec& s, uint32_t&) { s.model = 5; })));
-    EXPECT_TRUE(IsPageBad(pageWith([](RecordingSpec& s, uint32_t&) { s.startTime = PackedDateTime{}; })));
-    EXPECT_TRUE(IsPageBad(pageWith([](RecordingSpec&, uint32_t& q) { q = 0x08000000; })));
-    EXPECT_FALSE(IsPageBad(pageWith([](RecordingSpec&, uint32_t& q) { q = 0x07FFFFFF; })));
+    EXPECT_TRUE(IsPageBad(pageWith([](RecordingRecipe& s, uint32_t&) { s.model = 5; })));
+    EXPECT_TRUE(IsPageBad(pageWith([](RecordingRecipe& s, uint32_t&) { s.startTime = PackedDateTime{}; })));
+    EXPECT_TRUE(IsPageBad(pageWith([](RecordingRecipe&, uint32_t& q) { q = 0x08000000; })));
+    EXPECT_FALSE(IsPageBad(pageWith([](RecordingRecipe&, uint32_t& q) { q = 0x07FFFFFF; })));
 }
 
 }  // namespace

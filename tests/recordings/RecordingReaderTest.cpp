@@ -113,10 +113,10 @@ TEST_F(RecordingReaderTest, CarrierSegmentYieldsTheInnerRecording)
 {
     const RecordingFixture inner = MakeRecordingPages(FormatByte::Make(16000, 16, 1), 4, 40, 5);
     const std::vector<uint8_t> stream = Concatenate(inner.pages);
-    auto carrierSpec = SpecFor(FormatByte::Make(8000, 8, 1), 31);
-    carrierSpec.recordingNumber = 99;
-    carrierSpec.serial = 4321;
-    const std::vector<RecordingPage> carrier = MakeCarrierPages(carrierSpec, stream);
+    auto carrierRecipe = RecipeFor(FormatByte::Make(8000, 8, 1), 31);
+    carrierRecipe.recordingNumber = 99;
+    carrierRecipe.serial = 4321;
+    const std::vector<RecordingPage> carrier = MakeCarrierPages(carrierRecipe, stream);
     ASSERT_EQ(42u, carrier.size());  // 40 x 528 bytes in 512-byte payloads
     const std::string path = dir / "c.001.ix2";
     WriteBytes(path, MakeIx2Segment(carrier, 0, carrier.size()));
@@ -152,7 +152,7 @@ TEST_F(RecordingReaderTest, CarrierIm2YieldsTheInnerRecording)
 {
     const RecordingFixture inner = MakeRecordingPages(FormatByte::Make(8000, 8, 1), 6, 3, 6);
     const std::vector<RecordingPage> carrier =
-        MakeCarrierPages(SpecFor(FormatByte::Make(8000, 8, 1), 104), Concatenate(inner.pages));
+        MakeCarrierPages(RecipeFor(FormatByte::Make(8000, 8, 1), 104), Concatenate(inner.pages));
     const std::string path = dir / "c.im2";
     WriteBytes(path, MakeIm2File(carrier));
     CIx2 decoder;

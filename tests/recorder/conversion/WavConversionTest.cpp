@@ -371,7 +371,7 @@ TEST_F(WavConversionTest, DamagedPagesAreCountedInTheReport)
     pageAt(3)[100] ^= 0x5A;  // check bytes no longer match
     pageAt(8)[7] ^= 0x01;
     // A page of another recording, properly sealed.
-    RecordingSpec other = SpecFor(FormatByte::Make(8000, 16, 1), 6);
+    RecordingRecipe other = RecipeFor(FormatByte::Make(8000, 16, 1), 6);
     other.recordingNumber = 8;
     Payload plain{};
     const RecordingPage foreign = MakePage(other, 5, plain);
@@ -408,7 +408,7 @@ TEST_F(WavConversionTest, CarrierSegmentConvertsTheInnerRecording)
 {
     const RecordingFixture inner = MakeRecordingPages(FormatByte::Make(16000, 16, 1), 4, 40, 5);
     const std::vector<RecordingPage> carrier =
-        MakeCarrierPages(SpecFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(inner.pages));
+        MakeCarrierPages(RecipeFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(inner.pages));
     const std::string source = dir / "carrier.ix2";
     WriteBytes(source, MakeIx2Segment(carrier, 0, carrier.size()));
     WavConversion engine = Engine(0, 0);

@@ -286,7 +286,7 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
     // The same number, but another recording (numbers restart after an
     // erase): the chain on disk is whole in itself, its first resumed page
     // tells it apart.
-    fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    fx::RecordingRecipe other = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     other.recordingNumber = 14;
     other.serial = 999;
     other.startTime = recordings::PackedDateTime::Make(2023, 1, 2, 3, 4, 5);
@@ -316,7 +316,7 @@ TEST_F(DownloadEngineTest, SegmentsOfAnotherRecordingAreNotContinued) {
 
 TEST_F(DownloadEngineTest, AChainOfAnotherNumberIsRefusedAndASkipLeavesItWhole) {
     AddRecording(15, 100);
-    fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    fx::RecordingRecipe other = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     other.recordingNumber = 16;
     const auto pages = fx::MakeRecordingPages(other, 100, 9).pages;
     // A torn page at the end, as a link lost mid-page leaves it.
@@ -497,7 +497,7 @@ TEST_F(DownloadEngineTest, TooLittleSpaceAndTheFatLimitRefuseTheBatch) {
 TEST(DownloadEngineParts, BadPageListAndBlockChecks) {
     EXPECT_EQ(FormatBadPageList({0, 4, 9}), "c(1,5,10)");
     EXPECT_EQ(FormatBadPageList({}), "c()");
-    fx::RecordingSpec recipe = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    fx::RecordingRecipe recipe = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     const auto pages = fx::MakeRecordingPages(recipe, 3, 1).pages;
     std::vector<uint8_t> block = fx::Concatenate(pages);
     EXPECT_TRUE(CheckBlockPages(block.data(), 3).empty());
@@ -525,7 +525,7 @@ namespace {
 TEST_F(DownloadEngineTest, ResumedRangeFromAnotherRecorderPageIsStopped) {
     AddRecording(15, 100);
     // Same number and start, another serial: only the recorder's pages tell.
-    fx::RecordingSpec other = fx::SpecFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    fx::RecordingRecipe other = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
     other.recordingNumber = 15;
     other.serial = 999;
     other.firstSequence = 0;

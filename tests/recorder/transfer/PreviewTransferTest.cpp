@@ -254,7 +254,7 @@ TEST_F(PreviewTransferTest, PointsAreTheExtremesOfEachPageDecodedOnItsOwn) {
         const WaveOverview& o = *rig.host.shown;
         ASSERT_EQ(o.PointCount(), 12);
         const size_t perPage = rig.rec.pcm.size() / rig.rec.pages.size();
-        const bool eightBit = HeaderFor(SpecFor(c.format, c.model)).format.outputWidth == 8;
+        const bool eightBit = HeaderFor(RecipeFor(c.format, c.model)).format.outputWidth == 8;
         for (int p = 0; p < 12; ++p) {
             int lo[2] = {32767, 32767}, hi[2] = {-32768, -32768};
             const uint8_t* pcm = rig.rec.pcm.data() + p * perPage;

@@ -158,7 +158,7 @@ struct RecorderSim::Impl {
         if (fixtures.size() < config.recordings.size()) fixtures.resize(config.recordings.size());
         if (!fixtures[i]) {
             const SimRecording& r = config.recordings[i];
-            auto recipe = recordings::fixtures::SpecFor(FormatByte::Make(r.sampleRate, r.bits, r.channels), r.model);
+            auto recipe = recordings::fixtures::RecipeFor(FormatByte::Make(r.sampleRate, r.bits, r.channels), r.model);
             recipe.recordingNumber = r.number;
             recipe.serial = config.serial;
             recipe.startTime = PackedDateTime::Make(r.year, r.month, r.day, r.hour, r.minute, r.second);

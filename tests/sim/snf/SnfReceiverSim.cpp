@@ -77,11 +77,11 @@ struct SnfReceiverSim::Impl {
         auto it = units.find(i);
         if (it == units.end()) {
             const SnfSimRecording& r = config.recordings[i];
-            recordings::fixtures::RecordingSpec spec =
-                recordings::fixtures::SpecFor(recordings::FormatByte{}, 4);
-            spec.recordingNumber = static_cast<uint16_t>(r.number);
+            recordings::fixtures::RecordingRecipe recipe =
+                recordings::fixtures::RecipeFor(recordings::FormatByte{}, 4);
+            recipe.recordingNumber = static_cast<uint16_t>(r.number);
             const auto fixture =
-                recordings::fixtures::MakeRecordingPages(spec, static_cast<uint32_t>(r.units), r.seed);
+                recordings::fixtures::MakeRecordingPages(recipe, static_cast<uint32_t>(r.units), r.seed);
             it = units.emplace(i, recordings::fixtures::Concatenate(fixture.pages)).first;
         }
         return it->second;
