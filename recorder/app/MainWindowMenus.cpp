@@ -118,7 +118,7 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
 void CCorvane2Dlg::OnUserRights() {
     const recorder::MainWindowSettings& s = m_Link.Settings();
     const SecuritySettings current =
-        SecuritySettings::FromStored(s.active, s.config, s.rpw, m_Link.DeviceKind() != DeviceV2U);
+        SecuritySettings::FromStored(s.active, s.config, s.rpw, m_Recorder->ProfilesUsable());
     if (const auto changed = RunUserRightsDialog(this, current))
         OnSecurityChanged(changed->active, changed->restrictions, changed->passwordHash);
 }

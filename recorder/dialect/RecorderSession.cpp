@@ -22,6 +22,7 @@ RecorderSession::RecorderSession(LinkSession& link, RecorderSessionHost& host, D
       m_Preview(previewHost, m_Pull, m_PreviewRunning) {}
 
 bool RecorderSession::IsV2Plus() const { return m_Link.DeviceKind() == DeviceV2Plus; }
+bool RecorderSession::ProfilesUsable() const { return m_Link.DeviceKind() != DeviceV2U; }
 
 RecorderSession::~RecorderSession() { platform::GetClock().KillAllTimers(this); }
 

@@ -209,6 +209,8 @@ public:
     int16_t V2USubType() const { return m_V2USubType; }
     // A V2+ takes other speeds on the QuickUSB-based cable.
     bool IsV2Plus() const;
+    // A V2U has no device profiles: the user-rights dialog leaves their right out.
+    bool ProfilesUsable() const;
     // What the type reply says the recorder records with.
     struct Format {
         std::string profileName;  // V2U recorders name a profile
