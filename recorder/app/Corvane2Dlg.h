@@ -13,6 +13,7 @@
 
 #include "platform/Clock.h"
 #include "recorder/app/LinkSession.h"
+#include "recorder/app/PlaybackWindow.h"
 #include "recorder/dialect/RecorderDeviceFamily.h"
 #include "recorder/dialect/RecorderSession.h"
 #include "recorder/dialogs/PendingDlg.h"
@@ -42,7 +43,8 @@ class CCorvane2Dlg : public wxFrame,
                      public platform::TimerHost,
                      private recorder::LinkSessionHost,
                      private recorder::RecorderSessionHost,
-                     private recorder::RecorderWindow {
+                     private recorder::RecorderWindow,
+                     private recorder::PlaybackWindow {
 public:
     CCorvane2Dlg();
     ~CCorvane2Dlg() override;
@@ -117,8 +119,8 @@ public:
 
     // --- Playback and preview (MainWindowPlayback.cpp, MainWindowPreview.cpp) ---
     struct PlaybackState;  // recorder/app/MainWindowPlayback.h
-    bool OpenForPlayback(const std::string& path);
-    void ClosePlayback();
+    bool OpenForPlayback(const std::string& path) override;
+    void ClosePlayback() override;
     void OnFileOpen();
     void OnPlay();
     void OnPause();

@@ -15,6 +15,7 @@ class wxWindow;
 namespace recorder {
 
 class LinkSession;
+class PlaybackWindow;
 class RecorderWindow;
 
 // What a family's live part is made with.
@@ -25,6 +26,8 @@ struct FamilyContext {
     wxWindow* parent = nullptr;
     // The main window as the recorder family's window; null without one.
     RecorderWindow* recorderWindow = nullptr;
+    // The main window's player; null without one.
+    PlaybackWindow* playback = nullptr;
 };
 
 struct FamilyDescriptor {

@@ -170,7 +170,7 @@ void CCorvane2Dlg::RefillSummaryRow() {
 void CCorvane2Dlg::CreateModelessDialogs() {
     m_pTimerModeOptionsDlg = CreatePendingDialog<CTimerModeOptionsDlg>(this, ResString(ids::IDS_APP_NAME));
     // The device families make their windows, in the order they registered.
-    recorder::FamilyContext context{m_Link, this, this};
+    recorder::FamilyContext context{m_Link, this, this, this};
     m_Link.Families().Make(recorder::Families(), context);
     BindFamilyCommands();
     CreateCommsLog();

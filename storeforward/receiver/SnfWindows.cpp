@@ -2,7 +2,8 @@
 
 #include "language/ids.h"
 #include "platform/StringTable.h"
-#include "recorder/app/Corvane2Dlg.h"
+#include "recorder/app/FamilyRegistry.h"
+#include "recorder/app/PlaybackWindow.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 
@@ -18,9 +19,9 @@ constexpr const char* kReceiverDevice = "DEVICE,SNF";
 SnfWindows::SnfWindows(recorder::FamilyContext& context)
     : m_Link(context.link), m_Services(context.link), m_Data(context.link) {
     if (!context.parent) return;
-    if (auto* main = dynamic_cast<CCorvane2Dlg*>(context.parent)) {
-        m_Data.SetMainWindowHooks({[main] { return main->GetFilePrefix(); }, [main] { main->ClosePlayback(); },
-                                       [main](const std::string& path) { main->OpenForPlayback(path); }});
+    if (recorder::PlaybackWindow* main = context.playback) {
+        m_Data.SetMainWindowHooks({[main] { return main->FilePrefix(); }, [main] { main->ClosePlayback(); },
+                                   [main](const std::string& path) { main->OpenForPlayback(path); }});
     }
     m_Dlg = new CDlgSnfControl(m_Services, m_Data, context.parent);
 }
