@@ -36,7 +36,7 @@ void CCommsLogDlg::SetLauncher(Launcher launcher) {
 
 CCommsLogDlg::CCommsLogDlg(wxWindow* parent) : m_log(this) {
     if (!platform::LoadDialogTemplate(this, parent, IDD))
-        wxDialog::Create(parent, wxID_ANY, platform::ResString(IDS_APP_NAME), wxDefaultPosition, wxSize(345, 480),
+        wxDialog::Create(parent, wxID_ANY, platform::ResString(ids::IDS_APP_NAME), wxDefaultPosition, wxSize(345, 480),
                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     m_edit = wxDynamicCast(FindWindow(IDC_LOG_EDIT), CMenuEdit);
     if (!m_edit) {
@@ -152,7 +152,7 @@ void CCommsLogDlg::WriteLogLine(const std::string& text) {
     m_log.WriteLogLine(text);
     if (m_log.TakeFailureNotice() && m_edit) {
         const std::string format = platform::LoadFormatString(
-            IDS_LOG_NOT_WRITTEN, "%s", "The log file %s cannot be written. Entries are kept in this window only.");
+            ids::IDS_LOG_NOT_WRITTEN, "%s", "The log file %s cannot be written. Entries are kept in this window only.");
         const std::string note = platform::StrPrintf(format.c_str(), m_log.TodaysFileName().c_str());
         m_edit->AppendText(wxString::FromUTF8(note) + "\n");
     }
@@ -164,9 +164,9 @@ void CCommsLogDlg::OnOpenLog() {
     const std::string path = m_log.TodaysFileName();
     if (!platform::FileExists(path)) {
         const std::string format =
-            platform::LoadFormatString(IDS_NO_LOG_YET, "%s", "There is no log for today yet:\n%s");
+            platform::LoadFormatString(ids::IDS_NO_LOG_YET, "%s", "There is no log for today yet:\n%s");
         platform::ShowMessage(platform::StrPrintf(format.c_str(), path.c_str()),
-                              platform::LoadResString(IDS_APP_NAME), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+                              platform::LoadResString(ids::IDS_APP_NAME), platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     CurrentLauncher()(path);

@@ -21,9 +21,6 @@ public:
     static constexpr int IDD = 140;
     static constexpr int IDC_LOG_EDIT = 1060;
     static constexpr int ID_SHOW_COMMS_LOG = ids::ID_SHOW_COMMS_LOG;
-    static constexpr uint32_t IDS_APP_NAME = 146;
-    static constexpr uint32_t IDS_NO_LOG_YET = 37974;
-    static constexpr uint32_t IDS_LOG_NOT_WRITTEN = 39001;
     static constexpr int kMinWidth = 288;
     static constexpr int kMinHeight = 100;
 

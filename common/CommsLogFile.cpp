@@ -1,5 +1,6 @@
 #include "common/CommsLogFile.h"
 
+#include "language/ids.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -35,7 +36,7 @@ void CommsLogFile::SetLocalTimeSource(LocalTimeSource now) {
 }
 
 std::string CommsLogFile::GetLogFileName(const std::tm& day) const {
-    return platform::JoinPath(m_folder, platform::LoadResString(kAppNameStringId) + FormatTime(".%Y%m%d.log", day));
+    return platform::JoinPath(m_folder, platform::LoadResString(ids::IDS_APP_NAME) + FormatTime(".%Y%m%d.log", day));
 }
 
 std::string CommsLogFile::TodaysFileName() const { return GetLogFileName(m_now()); }

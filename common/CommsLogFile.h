@@ -18,7 +18,6 @@ public:
     static constexpr uint32_t kCloseDelayMs = 5000;
     static constexpr uint32_t kFlushPeriodMs = 30000;
     static constexpr int kFlushEveryTicks = 4;
-    static constexpr uint32_t kAppNameStringId = 146;
 
     using LocalTimeSource = std::function<std::tm()>;
 

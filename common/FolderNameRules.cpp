@@ -1,16 +1,11 @@
 #include "common/FolderNameRules.h"
 
+#include "language/ids.h"
 #include "platform/Folders.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 
 namespace {
-
-constexpr uint32_t kIdsProgramName = 146;
-constexpr uint32_t kIdsFolderHeading = 37726;
-constexpr uint32_t kIdsAskCreateFolder = 37727;
-constexpr uint32_t kIdsFolderNameInvalid = 37728;
-constexpr uint32_t kIdsFolderNotCreated = 37729;
 
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -35,14 +30,14 @@ bool AddComponents(PathPlan& plan, std::string_view full, size_t restStart, size
 }
 
 std::string FolderMessage(const std::string& path, uint32_t tailId) {
-    return platform::LoadResString(kIdsFolderHeading) + "\n\n" + path + "\n\n" +
+    return platform::LoadResString(ids::IDS_FOLDER_HEADING) + "\n\n" + path + "\n\n" +
            platform::LoadResString(tailId);
 }
 
 int ReportFailure(const std::string& path, int code) {
     platform::ShowMessage(
-        FolderMessage(path, code == kPathInvalid ? kIdsFolderNameInvalid : kIdsFolderNotCreated),
-        platform::LoadResString(kIdsProgramName), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        FolderMessage(path, code == kPathInvalid ? ids::IDS_FOLDER_NAME_INVALID : ids::IDS_FOLDER_NOT_CREATED),
+        platform::LoadResString(ids::IDS_APP_NAME), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return code;
 }
 
@@ -112,8 +107,8 @@ int MakeSurePathExists(const std::string& path) {
     case platform::PathKind::Missing:
         break;
     }
-    const int answer = platform::ShowMessage(FolderMessage(path, kIdsAskCreateFolder),
-                                             platform::LoadResString(kIdsProgramName),
+    const int answer = platform::ShowMessage(FolderMessage(path, ids::IDS_ASK_CREATE_FOLDER),
+                                             platform::LoadResString(ids::IDS_APP_NAME),
                                              platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES)
         return -1;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "language/ids.h"
 #include "platform/ComPortMap.h"
 #include "platform/DiskInfo.h"
 #include "platform/Format.h"
@@ -46,7 +47,7 @@ std::string FormatVersionNumbers(const std::string& productVersion) {
 
 std::string FormatAppVersionText(const std::string& productVersion) {
     const std::string version = FormatVersionNumbers(productVersion);
-    return platform::LoadResString(kIdsVersionProduct) + " " + platform::LoadResString(kIdsVersionWord) + " " + version;
+    return platform::LoadResString(ids::IDS_VERSION_PRODUCT) + " " + platform::LoadResString(ids::IDS_VERSION_WORD) + " " + version;
 }
 
 std::string GetAppVersionText() {

@@ -7,10 +7,6 @@
 #include <utility>
 #include <vector>
 
-// Language-library strings of the version line.
-inline constexpr uint32_t kIdsVersionProduct = 37970;
-inline constexpr uint32_t kIdsVersionWord = 37780;
-
 // A file's version record. The program has no version resource of its own
 // kind: its record is made from the build's version, and it is the only file
 // whose record can be read.
@@ -34,7 +30,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_values;
 };
 
-// The program's version line: strings 37970 and 37780 and the version.
+// The program's version line: IDS_VERSION_PRODUCT, IDS_VERSION_WORD and the version.
 std::string GetAppVersionText();
 // The version line for a product version "a, b, c, d": "a.b.c, build d"
 // when c is even, "a.b.c" when odd.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
@@ -36,7 +37,8 @@ CRecordingListCtrl::~CRecordingListCtrl() {
 
 void CRecordingListCtrl::SetUpColumns() {
     static const struct { uint32_t heading; int width; } columns[] = {
-        {37737, 50}, {37738, 190}, {37739, 60}, {37742, 40}, {37740, 35}, {37741, 75}, {37743, 35}, {37744, -1},
+        {ids::IDS_LIST_NUMBER, 50}, {ids::IDS_LIST_START, 190}, {ids::IDS_LIST_LENGTH, 60}, {ids::IDS_LIST_PERCENT, 40},
+        {ids::IDS_LIST_BAD, 35}, {ids::IDS_LIST_RATE, 75}, {ids::IDS_BIT, 35}, {ids::IDS_LIST_CHANNELS, -1},
     };
     DeleteAllColumns();
     for (size_t i = 0; i < std::size(columns); ++i)
@@ -45,7 +47,7 @@ void CRecordingListCtrl::SetUpColumns() {
 }
 
 wxString CRecordingListCtrl::ChannelText(unsigned channels) {
-    return ResString(channels == 1 ? 37731 : channels == 2 ? 37732 : 37999);
+    return ResString(channels == 1 ? ids::IDS_MONO : channels == 2 ? ids::IDS_STEREO : ids::IDS_CHANNELS_UNKNOWN);
 }
 
 int CRecordingListCtrl::AddRecording(const RecordingEntry& source) {

@@ -5,12 +5,10 @@
 
 #include <cmath>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 
 namespace {
-
-constexpr uint32_t kStrDisabled = 37765;
-constexpr uint32_t kStrNoOverview = 37766;
 
 wxString Text(uint32_t id) { return wxString::FromUTF8(platform::LoadResString(id)); }
 
@@ -87,7 +85,7 @@ int CWAVSampleButton::Draw(wxDC& dc, const wxRect& rect)
         dc.SetFont(wxFont(wxFontInfo(wxSize(0, 18)).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma")));
         dc.SetTextForeground(wxColour(0xC4, 0xC4, 0xC4));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawLabel(Text(kStrDisabled), rect, wxALIGN_CENTRE);
+        dc.DrawLabel(Text(ids::IDS_WAVEFORM_NOT_AVAILABLE), rect, wxALIGN_CENTRE);
     } else if (m_overviewPresent) {
         const wxPen grid(wxColour(0x60, 0x60, 0x60), 1);
         const wxPen wave(wxColour(0x00, 0xFF, 0x00), 1);
@@ -124,7 +122,7 @@ int CWAVSampleButton::Draw(wxDC& dc, const wxRect& rect)
         dc.SetFont(wxFont(wxFontInfo(wxSize(0, 18)).Family(wxFONTFAMILY_SWISS).FaceName("SwitzerlandNarrow")));
         dc.SetTextForeground(wxColour(0x00, 0xFF, 0x00));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        wxString text = Text(kStrNoOverview);
+        wxString text = Text(ids::IDS_WAVEFORM_HINT);
         if (dc.GetTextExtent(text).x > rect.GetWidth()) {
             const size_t blank = text.find(' ', text.length() / 2);
             if (blank != wxString::npos)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "language/ids.h"
 #include "links/PortCode.h"
 #include "links/SerialCOM.h"
 #include "platform/StringTable.h"
@@ -26,18 +27,6 @@ std::string CutName(const std::string& text) {
     }
     return text.substr(0, i);
 }
-
-enum : unsigned {
-    IdsNameNone = 37703,
-    IdsComFamily = 37707,
-    IdsNameTetherI = 37803,
-    IdsNameTether2 = 37997,
-    IdsFamilyTether2 = 37998,
-    IdsNameSerial = 38003,
-    IdsNameTether3 = 38076,
-    IdsNameBluetooth = 38077,
-    IdsNamePX1 = 38115,
-};
 
 }  // namespace
 
@@ -72,30 +61,30 @@ bool CConnection::TableSpeedOption(int index, int* baud, std::string* label) con
     return inside;
 }
 
-CConnectionNone::CConnectionNone() : CConnection(IdsNameNone, 0, {}) {}
+CConnectionNone::CConnectionNone() : CConnection(ids::IDS_LINK_NONE, 0, {}) {}
 bool CConnectionNone::GetSpeedOption(int index, int* baud, std::string* label) const {
     return TableSpeedOption(index, baud, label);
 }
 
 CConnectionTetherI::CConnectionTetherI()
-    : CConnection(IdsNameTetherI, 1000000, {{1000000, "Slow"}, {2000000, "Std"}, {3000000, "Fast"}}) {}
+    : CConnection(ids::IDS_LINK_TETHER1, 1000000, {{1000000, "Slow"}, {2000000, "Std"}, {3000000, "Fast"}}) {}
 bool CConnectionTetherI::GetSpeedOption(int index, int* baud, std::string* label) const {
     return TableSpeedOption(index, baud, label);
 }
 
 CConnectionTether2::CConnectionTether2()
-    : CConnection(IdsNameTether2, 1000000, {{1000000, "Slow"}, {3000000, "Fast"}}) {}
+    : CConnection(ids::IDS_LINK_TETHER2, 1000000, {{1000000, "Slow"}, {3000000, "Fast"}}) {}
 bool CConnectionTether2::GetSpeedOption(int index, int* baud, std::string* label) const {
     return TableSpeedOption(index, baud, label);
 }
 
 CConnectionTether3::CConnectionTether3()
-    : CConnection(IdsNameTether3, 1125000, {{300000, "Slow"}, {750000, "Std"}, {1500000, "Fast"}}) {}
+    : CConnection(ids::IDS_LINK_TETHER3, 1125000, {{300000, "Slow"}, {750000, "Std"}, {1500000, "Fast"}}) {}
 bool CConnectionTether3::GetSpeedOption(int index, int* baud, std::string* label) const {
     return TableSpeedOption(index, baud, label);
 }
 
-CConnectionSerial::CConnectionSerial() : CConnectionSerial(IdsNameSerial) {}
+CConnectionSerial::CConnectionSerial() : CConnectionSerial(ids::IDS_LINK_SERIAL) {}
 
 CConnectionSerial::CConnectionSerial(unsigned nameId) : CConnection(nameId, 115200, {{115200, "Std"}}) {
     CConnectionSerial::RefreshDevices();
@@ -120,16 +109,16 @@ bool CConnectionSerial::GetPort(int index, int* port) const {
     return true;
 }
 
-CConnectionPX1::CConnectionPX1() : CConnectionSerial(IdsNamePX1) {}
+CConnectionPX1::CConnectionPX1() : CConnectionSerial(ids::IDS_LINK_PX1) {}
 
 std::string GetPortFamilyName(int portCode) {
     if (portCode <= 0) return "Unknown";
     switch (portCode) {
-        case PortTetherI: return platform::LoadResString(IdsNameTetherI);
-        case PortTether2: return platform::LoadResString(IdsFamilyTether2);
+        case PortTetherI: return platform::LoadResString(ids::IDS_LINK_TETHER1);
+        case PortTether2: return platform::LoadResString(ids::IDS_LINK_FAMILY_TETHER2);
         case PortQuickUSBDual: return "Store 'n' Forward";
-        case PortTether3: return platform::LoadResString(IdsNameTether3);
-        case PortBluetooth: return platform::LoadResString(IdsNameBluetooth);
-        default: return platform::LoadResString(IdsComFamily);
+        case PortTether3: return platform::LoadResString(ids::IDS_LINK_TETHER3);
+        case PortBluetooth: return platform::LoadResString(ids::IDS_LINK_BLUETOOTH);
+        default: return platform::LoadResString(ids::IDS_COM);
     }
 }

@@ -2,6 +2,7 @@
 // offers, found through its list pipe and a probe of each pair of pipes.
 #include <stdexcept>
 
+#include "language/ids.h"
 #include "links/BluetoothManager.h"
 #include "links/BridgePipe.h"
 #include "links/Connection.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned kIdsNameBluetooth = 38077;
 constexpr int kAnswerTries = 20;
 constexpr uint32_t kMatchPauseMs = 20;
 
@@ -46,7 +46,7 @@ bool OpenPair(const std::string& folder, const PipePair& pair, BridgePipe* contr
 
 }  // namespace
 
-CConnectionBluetooth::CConnectionBluetooth() : CConnection(kIdsNameBluetooth, 460800, {{460800, "Std"}}) {}
+CConnectionBluetooth::CConnectionBluetooth() : CConnection(ids::IDS_LINK_BLUETOOTH, 460800, {{460800, "Std"}}) {}
 
 bool CConnectionBluetooth::GetSpeedOption(int index, int* baud, std::string* label) const {
     return TableSpeedOption(index, baud, label);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "language/ids.h"
 #include "links/SerialBase.h"
 #include "platform/StringTable.h"
 
@@ -43,6 +44,6 @@ std::string QuickUsbModuleDescription(platform::QuickUsbLibrary& lib, platform::
     uint16_t chipSpeed = 0;
     if (lib.GetStringDescriptor(handle, kQuickUsbProductDescriptor, text, kQuickUsbDescriptorChars) == 0 ||
         lib.ReadSetting(handle, platform::kQuickUsbSettingChipSpeed, &chipSpeed) == 0)
-        return platform::LoadResString(kIdsNoLinkDescription);
+        return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     return DescribeQuickUsbModule(text, chipSpeed);
 }

@@ -1,5 +1,6 @@
 #include "links/Serial.h"
 
+#include "language/ids.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 
@@ -60,5 +61,5 @@ void CSerial::Purge() {
 }
 
 std::string CSerial::GetDescription() {
-    return m_link ? m_link->GetDescription() : platform::LoadResString(kIdsNoLinkDescription);
+    return m_link ? m_link->GetDescription() : platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
 }

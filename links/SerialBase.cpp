@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 
 int LinkErrorFromErrno(int err) {
@@ -26,7 +27,7 @@ int CSerialBase::WriteChannel(int /*channel*/, const void* data, int length) { r
 
 int CSerialBase::ReadChannel(int /*channel*/, void* buffer, unsigned maxLength) { return Read(buffer, maxLength); }
 
-std::string CSerialBase::GetDescription() { return platform::LoadResString(kIdsNoLinkDescription); }
+std::string CSerialBase::GetDescription() { return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION); }
 
 int CSerialBase::GetBaud(int* out) const {
     if (out != nullptr) *out = m_Baud;

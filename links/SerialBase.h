@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// The language library's "nothing to tell about this link".
-inline constexpr uint32_t kIdsNoLinkDescription = 37749;
-
 // Failure codes links return (the classic system error numbers).
 enum : int {
     LinkErrorFileNotFound = 2,

@@ -226,7 +226,7 @@ int CSerialFTDIDirect::SetBaud(unsigned baud) {
 }
 
 std::string CSerialFTDIDirect::GetDescription() {
-    if (!m_Open) return platform::LoadResString(kIdsNoLinkDescription);
+    if (!m_Open) return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     std::lock_guard<std::mutex> lock(m_state->DeviceLock());
     platform::FtdiDevice& device = *m_state->device;
     uint16_t before = 0, after = 0;
@@ -235,7 +235,7 @@ std::string CSerialFTDIDirect::GetDescription() {
     device.PollModemStatus(&before);
     device.SetRts(true);
     platform::SleepMs(kFtdiRtsSettleMs);
-    if (device.PollModemStatus(&after) < 0) return platform::LoadResString(kIdsNoLinkDescription);
+    if (device.PollModemStatus(&after) < 0) return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     const platform::FtdiListing& info = device.Listing();
     return DescribeFtdiCable(info.description, info.serial, after == before + kCtsBit, D2xxDeviceType(device.Chip()));
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "language/ids.h"
 #include "links/NoticePacer.h"
 #include "links/QuickUsbModules.h"
 #include "links/SerialNotify.h"
@@ -298,7 +299,7 @@ int CSerialQuickUSBDual::SetBaud(unsigned baud) {
 }
 
 std::string CSerialQuickUSBDual::GetDescription() {
-    if (!m_Open) return platform::LoadResString(kIdsNoLinkDescription);
+    if (!m_Open) return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     std::lock_guard<std::mutex> lock(m_state->DeviceLock());
     return QuickUsbModuleDescription(m_lib, m_state->handle);
 }

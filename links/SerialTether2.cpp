@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "language/ids.h"
 #include "links/NoticePacer.h"
 #include "links/QuickUsbModules.h"
 #include "links/SerialNotify.h"
@@ -293,7 +294,7 @@ int CSerialTether2::SetBaud(unsigned baud) {
 }
 
 std::string CSerialTether2::GetDescription() {
-    if (!m_Open) return platform::LoadResString(kIdsNoLinkDescription);
+    if (!m_Open) return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     std::lock_guard<std::mutex> lock(m_state->DeviceLock());
     return QuickUsbModuleDescription(m_lib, m_state->handle);
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 
+#include "language/ids.h"
 #include "links/NoticePacer.h"
 #include "links/SerialNotify.h"
 #include "platform/Clock.h"
@@ -142,7 +143,7 @@ int CSerialTether3::SetBaud(unsigned baud) {
 }
 
 std::string CSerialTether3::GetDescription() {
-    if (!m_Open) return platform::LoadResString(kIdsNoLinkDescription);
+    if (!m_Open) return platform::LoadResString(ids::IDS_NO_LINK_DESCRIPTION);
     return "Description: Tether3 Device\r\n\r\nFW: " + m_driver.GetFirmwareVersion() +
            "\r\nHW: " + m_driver.GetHardwareVersion();
 }

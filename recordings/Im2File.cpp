@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recordings/PageDecoder.h"
 
 namespace recordings {
-
-namespace {
-
-constexpr uint32_t kStrAppName = 146;
-
-}  // namespace
 
 const char* RecordingResultName(RecordingResult result)
 {
@@ -73,7 +68,7 @@ bool CIm2::CheckModelSupported(bool showMessage) const
 {
     const ModelSupport support = recordings::CheckModelSupported(m_page[kTrailerOffset + 13]);
     if (!support.supported && showMessage && support.messageId != 0)
-        platform::ShowMessage(platform::LoadResString(support.messageId), platform::LoadResString(kStrAppName),
+        platform::ShowMessage(platform::LoadResString(support.messageId), platform::LoadResString(ids::IDS_APP_NAME),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return support.supported;
 }

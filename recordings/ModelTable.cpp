@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "language/ids.h"
+
 namespace recordings {
 
 namespace {
@@ -63,16 +65,16 @@ ModelSupport CheckModelSupported(ModelType type, DecoderKind kind)
     if (type == ModelType::V2 || type == ModelType::V4) {
         if (kind == Kind3 || kind == Kind4 || kind == Kind6 || kind == Carrier)
             return {true, 0};
-        return {false, k <= 2 ? kStrModelKindUnsupported : kStrModelKindUnknown};
+        return {false, static_cast<uint32_t>(k <= 2 ? ids::IDS_CODING_UNSUPPORTED : ids::IDS_CODING_UNKNOWN)};
     }
     if (type == ModelType::T2) {
         if (kind == Kind5)
             return {true, 0};
-        return {false, k < 5 ? kStrModelKindUnsupported : kStrModelKindUnknown};
+        return {false, static_cast<uint32_t>(k < 5 ? ids::IDS_CODING_UNSUPPORTED : ids::IDS_CODING_UNKNOWN)};
     }
     if (kind == Kind5 || kind == Carrier)
         return {true, 0};
-    return {false, k < 5 ? kStrModelKindUnsupported : kStrModelKindUnknown};
+    return {false, static_cast<uint32_t>(k < 5 ? ids::IDS_CODING_UNSUPPORTED : ids::IDS_CODING_UNKNOWN)};
 }
 
 ModelSupport CheckModelSupported(uint8_t model)

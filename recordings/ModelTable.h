@@ -39,8 +39,6 @@ struct ModelSupport {
     bool supported = false;
     uint32_t messageId = 0;
 };
-inline constexpr uint32_t kStrModelKindUnsupported = 37716;
-inline constexpr uint32_t kStrModelKindUnknown = 37717;
 
 ModelSupport CheckModelSupported(ModelType type, DecoderKind kind);
 ModelSupport CheckModelSupported(uint8_t model);

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/ThreadPriority.h"
@@ -14,10 +15,6 @@ namespace recordings {
 
 namespace {
 
-constexpr uint32_t kStrOpenFailed = 37715;
-constexpr uint32_t kStrNoMemory = 37775;
-constexpr uint32_t kStrNoDevice = 37776;
-constexpr uint32_t kStrCaption = 146;
 constexpr uint32_t kIdleMs = 100;
 
 uint64_t SteadyMs()
@@ -33,7 +30,7 @@ RecordingPlayer::RecordingPlayer()
 {
     m_sink = [](const std::string& text) {
         platform::PostToUi([text] {
-            platform::ShowMessage(text, platform::LoadResString(kStrCaption),
+            platform::ShowMessage(text, platform::LoadResString(ids::IDS_APP_NAME),
                                   platform::MB_OK | platform::MB_ICONEXCLAMATION);
         });
     };
@@ -327,7 +324,7 @@ void RecordingPlayer::ServeOpenClose()
     } else {
         const RecordingResult r = m_reader.Open(path);
         if (r != RecordingResult::Ok) {
-            std::string text = platform::LoadResString(kStrOpenFailed) + " " + path;
+            std::string text = platform::LoadResString(ids::IDS_RECORDING_NOT_OPENED) + " " + path;
             if (r != RecordingResult::OpenFailed)
                 text += std::string(" (") + RecordingResultName(r) + ")";
             Tell(text);
@@ -341,7 +338,7 @@ void RecordingPlayer::ServeOpenClose()
                 if (!wave)
                     wave = std::make_unique<CWavePlay>();
             } catch (const std::bad_alloc&) {
-                Tell(platform::LoadResString(kStrNoMemory));
+                Tell(platform::LoadResString(ids::IDS_SOUND_NO_MEMORY));
                 m_reader.Close();
             }
             if (wave) {
@@ -350,7 +347,7 @@ void RecordingPlayer::ServeOpenClose()
                 const platform::WaveOutResult w = wave->SetFormat(
                     f.sampleRate, static_cast<uint16_t>(f.outputWidth), static_cast<uint16_t>(f.channels));
                 if (w != platform::WaveOutResult::Ok) {
-                    std::string text = platform::LoadResString(kStrNoDevice);
+                    std::string text = platform::LoadResString(ids::IDS_SOUND_DEVICE_UNUSABLE);
                     if (const std::string why = wave->GetOpenError(); !why.empty())
                         text += " (" + why + ")";
                     Tell(text);
@@ -391,14 +388,14 @@ void RecordingPlayer::PlayOnePage()
         const WavePlayResult w = m_wave->Write(pcm, bytes, [this] { return Interrupting(); });
         m_decoder.m_queuedMs.store(m_wave->GetQueuedMs());
         if (w == WavePlayResult::Stalled || w == WavePlayResult::NoDevice) {
-            Tell(platform::LoadResString(kStrNoDevice));
+            Tell(platform::LoadResString(ids::IDS_SOUND_DEVICE_UNUSABLE));
             m_wave->Reset();
             EndOfPlay();
         }
         return;
     }
     if (r != RecordingResult::EndOfData) {
-        Tell(platform::LoadResString(kStrOpenFailed) + " " + m_currentPath + " (" + RecordingResultName(r) + ")");
+        Tell(platform::LoadResString(ids::IDS_RECORDING_NOT_OPENED) + " " + m_currentPath + " (" + RecordingResultName(r) + ")");
         m_wave->Reset();
         EndOfPlay();
         return;
@@ -419,7 +416,7 @@ void RecordingPlayer::PlayOnePage()
         m_endWaitFree = m_wave->GetFreeBuffers();
     }
     if (now - m_endWaitSince > CWavePlay::kStallMs) {
-        Tell(platform::LoadResString(kStrNoDevice));
+        Tell(platform::LoadResString(ids::IDS_SOUND_DEVICE_UNUSABLE));
         m_wave->Reset();
         EndOfPlay();
         return;

@@ -2,6 +2,7 @@
 
 #include "common/UserRights.h"
 #include "integrations/t2/Tarn2Dlg.h"
+#include "language/ids.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 #include "recorder/dialect/RecorderDeviceFamily.h"
@@ -11,7 +12,6 @@ namespace integrations {
 namespace {
 
 constexpr int kIntegrationsEntry = 32819;
-constexpr uint32_t kIdsTransmitterFound = 37973;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ recorder::KindTraits T2Windows::Traits(int) const {
     recorder::KindTraits t;
     t.integrationsCommand = kIntegrationsEntry;
     t.integrationsRight = RightsTransmitter;
-    t.identifiedLogId = kIdsTransmitterFound;
+    t.identifiedLogId = ids::IDS_T2_FOUND;
     return t;
 }
 

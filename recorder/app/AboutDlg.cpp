@@ -22,7 +22,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent) {
         sizer->Add(new wxButton(this, wxID_OK), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 12);
         SetSizerAndFit(sizer);
     }
-    SetTitle(platform::ResString(37781) + " " + platform::ResString(ids::IDS_APP_NAME));
+    SetTitle(platform::ResString(ids::IDS_ABOUT) + " " + platform::ResString(ids::IDS_APP_NAME));
     if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(ids::IDC_VERSION_TEXT))) {
         text->SetLabel(wxString::FromUTF8(recorder::AboutVersionText(recorder::RunningProgramVersion())));
         Fit();

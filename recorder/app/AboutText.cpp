@@ -1,6 +1,7 @@
 #include "recorder/app/AboutText.h"
 
 #include "common/SystemHelpers.h"
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/ProgramFile.h"
 #include "platform/StringTable.h"
@@ -10,11 +11,11 @@ namespace recorder {
 std::string AboutVersionText(const ProgramVersion& program) {
     if (!program.pathKnown) return "???";
     const std::optional<std::string>& productVersion = program.productVersion;
-    const std::string name = platform::LoadResString(146);
-    const std::string release = platform::LoadResString(kIdsVersionProduct);
-    const std::string version = platform::LoadResString(kIdsVersionWord);
+    const std::string name = platform::LoadResString(ids::IDS_APP_NAME);
+    const std::string release = platform::LoadResString(ids::IDS_VERSION_PRODUCT);
+    const std::string version = platform::LoadResString(ids::IDS_VERSION_WORD);
     if (productVersion) {
-        const std::string format = platform::LoadFormatString(37969, "%s%s%s%s", "%s %s %s %s");
+        const std::string format = platform::LoadFormatString(ids::IDS_VERSION_LINE, "%s%s%s%s", "%s %s %s %s");
         return platform::StrPrintf(format.c_str(), name.c_str(), release.c_str(), version.c_str(),
                                    FormatVersionNumbers(*productVersion).c_str());
     }

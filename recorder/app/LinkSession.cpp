@@ -10,6 +10,7 @@
 #include "common/SystemHelpers.h"
 #include "common/TextHelpers.h"
 #include "common/SecuritySettings.h"
+#include "language/ids.h"
 #include "links/BridgePipe.h"
 #include "links/Connection.h"
 #include "links/PortCode.h"
@@ -29,20 +30,6 @@ namespace recorder {
 using platform::LoadResString;
 
 namespace {
-
-constexpr int kIdsAppName = 146;
-constexpr int kIdsNotConnected = 37762;
-constexpr int kIdsLinkOpened = 37790;
-constexpr int kIdsNoReply = 37801;
-constexpr int kIdsSearching = 37802;
-constexpr int kIdsSpeedChangeAsked = 37866;
-constexpr int kIdsSpeedAccepted = 37921;
-constexpr int kIdsLinkSpeed = 37922;
-constexpr int kIdsVersionAsked = 37923;
-constexpr int kIdsSpeedLowered = 37950;
-constexpr int kIdsHighSpeedMode = 38001;
-constexpr int kIdsHighSpeedAnswer = 38002;
-constexpr int kIdsSearchingQuickUSB = 38059;
 
 constexpr uint32_t kReconnectMs = 4000;
 constexpr uint32_t kDefaultOpenBaud = 115200;
@@ -143,7 +130,7 @@ void LinkSession::OnReplyTimeout() {
     platform::GetClock().KillTimer(this, TimerReply);
     m_ReplyExpected = false;
     if (!m_PingArmed) {
-        LogText(LoadResString(kIdsNoReply) + "\r\n");
+        LogText(LoadResString(ids::IDS_NO_REPLY) + "\r\n");
         m_PingArmed = true;
         Ping(true);
         return;
@@ -160,14 +147,14 @@ void LinkSession::OnReplyTimeout() {
     ResetSession();
     switch (step.status) {
         case SearchStatus::Family:
-            SetStatusText(platform::StrPrintf("%s %s%s", LoadResString(kIdsSearching).c_str(),
+            SetStatusText(platform::StrPrintf("%s %s%s", LoadResString(ids::IDS_SEARCHING_ON).c_str(),
                                               GetPortFamilyName(code).c_str(), step.dots.c_str()));
             break;
         case SearchStatus::QuickUSB:
-            SetStatusText(LoadResString(kIdsSearchingQuickUSB) + step.dots);
+            SetStatusText(LoadResString(ids::IDS_SEARCHING_SNF) + step.dots);
             break;
         case SearchStatus::NotConnected:
-            SetStatusText(LoadResString(kIdsNotConnected));
+            SetStatusText(LoadResString(ids::IDS_NOT_CONNECTED));
             break;
     }
     m_PingArmed = true;
@@ -205,7 +192,7 @@ void LinkSession::OpenLink() {
     m_LastOpenAdvice.clear();
     CancelReconnect();
     SetLinkTimeouts();
-    LogText(platform::StrPrintf(" %s [%s]\r\n", LoadResString(kIdsLinkOpened).c_str(),
+    LogText(platform::StrPrintf(" %s [%s]\r\n", LoadResString(ids::IDS_LINK_OPENED).c_str(),
                                 GetPortFamilyName(code).c_str()));
     SetLinkNotifications(kLinkNotifications);
     platform::SleepMs(kOpenSettleMs);
@@ -225,7 +212,7 @@ void LinkSession::OnOpenFailed(const TransportResult& opened) {
             // Shown once the timer's handler has returned.
             const std::string text = opened.advice;
             platform::PostToUi([text] {
-                platform::ShowMessage(text, LoadResString(kIdsAppName), platform::MB_ICONEXCLAMATION);
+                platform::ShowMessage(text, LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
             });
         }
     }
@@ -278,24 +265,24 @@ int LinkSession::RequestLinkSpeed(bool isV2Plus) {
     const std::optional<uint32_t> speed = RecorderSpeedFor(portCode, baud, isV2Plus, IsVirtualCode(portCode));
     if (!speed) return 0;
     KillPingTimer();
-    if (QueueCommand(SpeedLine(*speed))) LogStringId(kIdsSpeedChangeAsked);
+    if (QueueCommand(SpeedLine(*speed))) LogStringId(ids::IDS_ASKING_SPEED_CHANGE);
     m_SpeedChangePending = true;
     return 1;
 }
 
 void LinkSession::OnComReply() {
-    LogStringId(kIdsSpeedAccepted);
+    LogStringId(ids::IDS_SPEED_ACCEPTED);
     int32_t speed = 0;
     if (!ParseLong(speed, GetField(FromToken(m_CurrentReply, "$V2,ACK,COM"), 3)) || speed <= 0) return;
     SetLinkBaud(static_cast<unsigned>(speed));
     UpdateControls();
     if (Ping(false)) Ping(true);
-    LogText(platform::StrPrintf(" %s %" PRId32 " bps\r\n", LoadResString(kIdsLinkSpeed).c_str(), speed));
+    LogText(platform::StrPrintf(" %s %" PRId32 " bps\r\n", LoadResString(ids::IDS_LINK_SPEED).c_str(), speed));
 
     const int code = m_Settings.port;
     if (code == PortTether2 || code == PortTether3) {
         const bool on = m_Settings.tether2HiSpeed;
-        LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsHighSpeedMode, "%s", "%s").c_str(),
+        LogText(" " + platform::StrPrintf(platform::LoadFormatString(ids::IDS_HIGH_SPEED_MODE, "%s", "%s").c_str(),
                                           on ? "On" : "Off") + "\r\n");
         if (SendCommand("    \r\n", false)) {
             const std::string size = on ? platform::StrPrintf(",%" PRId32, m_Settings.hspOverride) : std::string();
@@ -304,7 +291,7 @@ void LinkSession::OnComReply() {
     }
     if (m_SpeedChangePending) {
         m_SpeedChangePending = false;
-        if (QueueCommand("$V2,VER\r\n")) LogStringId(kIdsVersionAsked);
+        if (QueueCommand("$V2,VER\r\n")) LogStringId(ids::IDS_ASKING_VERSION);
     }
     if (m_LinkSettingsChanged) {
         m_LinkSettingsChanged = false;
@@ -317,7 +304,7 @@ void LinkSession::OnComReply() {
 }
 
 void LinkSession::OnHighSpeedReply() {
-    LogStringId(kIdsHighSpeedAnswer);
+    LogStringId(ids::IDS_HIGH_SPEED_ANSWERED);
     std::vector<std::string> fields;
     SplitString(fields, FromToken(m_CurrentReply, "$V2,ACK,HSP"), ',');
     m_HighSpeed = fields.size() > 4 && fields[3].rfind("ON", 0) == 0;
@@ -334,11 +321,11 @@ bool LinkSession::StepDownLinkSpeed() {
     const uint32_t current = inUse > 0 ? static_cast<uint32_t>(inUse) : static_cast<uint32_t>(m_Settings.baud);
     const std::optional<uint32_t> lower = StepDownSpeed(m_Settings.port, current);
     if (!lower) return false;
-    LogText(platform::StrPrintf(" %s\r\n", LoadResString(kIdsSpeedLowered).c_str()));
+    LogText(platform::StrPrintf(" %s\r\n", LoadResString(ids::IDS_SPEED_LOWERED).c_str()));
     KillPingTimer();
     m_SpeedChangePending = true;
     m_PendingCommand.clear();
-    LogStringId(kIdsSpeedChangeAsked);
+    LogStringId(ids::IDS_ASKING_SPEED_CHANGE);
     SendCommand(SpeedLine(*lower), false);
     return true;
 }

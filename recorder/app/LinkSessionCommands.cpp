@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "common/SystemHelpers.h"
+#include "language/ids.h"
 #include "links/PortCode.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
@@ -16,12 +17,6 @@ namespace recorder {
 
 namespace {
 
-constexpr int kIdsSendFailed = 37791;
-constexpr int kIdsLinkClosedForReconnect = 37792;
-constexpr int kIdsListFailureUnknown = 37948;
-constexpr int kIdsListFailure = 37949;
-constexpr int kIdsNotConnected = 37762;
-constexpr int kIdsCommandRefused = 39101;
 constexpr uint32_t kVirtualPortSettleMs = 100;
 
 }  // namespace
@@ -31,9 +26,9 @@ void LinkSession::LogText(const std::string& text) { m_Host.AppendToCommsLog(tex
 void LinkSession::LogStringId(uint32_t id) { LogText(" " + platform::LoadResString(id) + "\r\n"); }
 
 void LinkSession::LogListFailure(const std::string& text) {
-    const std::string reason = text.empty() ? platform::LoadResString(kIdsListFailureUnknown) : text;
+    const std::string reason = text.empty() ? platform::LoadResString(ids::IDS_REASON_UNKNOWN) : text;
     m_ListFailed = true;
-    LogText(platform::StrPrintf(" %s %s.\r\n", platform::LoadResString(kIdsListFailure).c_str(), reason.c_str()));
+    LogText(platform::StrPrintf(" %s %s.\r\n", platform::LoadResString(ids::IDS_LIST_HAS_ERRORS).c_str(), reason.c_str()));
 }
 
 void LinkSession::PrepareLinkForCommand() {
@@ -44,7 +39,7 @@ void LinkSession::PrepareLinkForCommand() {
 
 bool LinkSession::SendCommand(const std::string& line, bool armReplyTimer) {
     if (!IsSendableCommandLine(line)) {
-        LogStringId(kIdsCommandRefused);
+        LogStringId(ids::IDS_COMMAND_REFUSED);
         return false;
     }
     auto& clock = platform::GetClock();
@@ -76,10 +71,10 @@ bool LinkSession::SendByte(char c) {
 
 void LinkSession::OnLinkWriteFailed(bool rawByte) {
     m_Host.OnLinkLost(rawByte);
-    LogText(platform::StrPrintf("%s\r\n%s\r\n", platform::LoadResString(kIdsSendFailed).c_str(),
-                                platform::LoadResString(kIdsLinkClosedForReconnect).c_str()));
+    LogText(platform::StrPrintf("%s\r\n%s\r\n", platform::LoadResString(ids::IDS_SEND_FAILED).c_str(),
+                                platform::LoadResString(ids::IDS_LINK_REOPENS).c_str()));
     ResetSession();
-    SetStatusText(platform::LoadResString(kIdsNotConnected));
+    SetStatusText(platform::LoadResString(ids::IDS_NOT_CONNECTED));
     CloseLink(true);
     ScheduleReconnect();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/app/LinkSession.h"
@@ -12,9 +13,6 @@
 namespace recorder {
 
 namespace {
-
-constexpr int kIdsLineDropped = 39102;
-constexpr int kIdsBlockDataDropped = 39103;
 
 // The most one notification reads; what is left is notified again.
 constexpr long kMaxLineChunk = 65536;
@@ -48,7 +46,7 @@ long LinkSession::OnLinkData(int channel, long count) {
         if (family) family->OnLineBytes(m_DeviceKind, data.data(), static_cast<size_t>(n));
         const size_t dropped = m_Lines.Append(data.data(), static_cast<size_t>(n));
         if (dropped > 0)
-            LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsLineDropped, "%u", "%u").c_str(),
+            LogText(" " + platform::StrPrintf(platform::LoadFormatString(ids::IDS_LINE_DROPPED, "%u", "%u").c_str(),
                                               static_cast<unsigned>(dropped)) + "\r\n");
         bool recognised = false;
         std::string line;
@@ -63,7 +61,7 @@ long LinkSession::OnLinkData(int channel, long count) {
     const int n = m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
     if (n <= 0) return 1;
     if (!m_Blocks->OnBlockBytes(reinterpret_cast<const uint8_t*>(data.data()), static_cast<size_t>(n)))
-        LogText(" " + platform::StrPrintf(platform::LoadFormatString(kIdsBlockDataDropped, "%u", "%u").c_str(),
+        LogText(" " + platform::StrPrintf(platform::LoadFormatString(ids::IDS_BLOCK_DATA_DROPPED, "%u", "%u").c_str(),
                                           static_cast<unsigned>(n)) + "\r\n");
     return 1;
 }

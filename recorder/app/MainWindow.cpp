@@ -140,9 +140,13 @@ void CCorvane2Dlg::SetUpImageButtons() {
 
 void CCorvane2Dlg::SetUpToolTips() {
     static const struct { int control; int text; } tips[] = {
-        {1147, 37786}, {1020, 57672}, {1003, 57667}, {1018, 57668}, {1005, 57669},
-        {1015, 57671}, {1014, 57670}, {1132, 57679}, {1055, 57673}, {1144, 57674},
-        {1004, 57675}, {1009, 57676}, {1146, 0},     {1002, 57677},
+        {ids::IDC_PROFILE_TEXT, ids::IDS_TIP_PROFILE_TEXT}, {ids::IDC_DOWNLOAD, ids::IDS_TIP_DOWNLOAD},
+        {ids::IDC_PLAY, ids::IDS_TIP_PLAY}, {ids::IDC_PAUSE, ids::IDS_TIP_PAUSE}, {ids::IDC_STOP, ids::IDS_TIP_STOP},
+        {ids::IDC_FILE_PREFIX, ids::IDS_TIP_FILE_PREFIX}, {ids::IDC_OPEN_FILE, ids::IDS_TIP_OPEN_FILE},
+        {ids::IDC_RECORDING_LIST, ids::IDS_TIP_RECORDING_LIST}, {ids::IDC_PROFILE_LIST, ids::IDS_TIP_PROFILE_LIST},
+        {ids::IDC_APPLY_PROFILE, ids::IDS_TIP_APPLY_PROFILE}, {ids::IDC_RECORD_ON, ids::IDS_TIP_RECORD_ON},
+        {ids::IDC_RECORD_OFF, ids::IDS_TIP_RECORD_OFF}, {ids::IDC_PLAYBACK_FILE, 0},
+        {ids::IDC_ERASE, ids::IDS_TIP_ERASE},
     };
     for (const auto& tip : tips) {
         if (wxWindow* w = m_pPanel ? m_pPanel->FindWindow(tip.control) : nullptr)
@@ -153,16 +157,16 @@ void CCorvane2Dlg::SetUpToolTips() {
 void CCorvane2Dlg::SetUpSummaryList() {
     if (!m_SummaryList) return;
     m_SummaryList->ClearAll();
-    m_SummaryList->InsertColumn(0, ResString(37782), wxLIST_FORMAT_CENTRE, 300);
-    m_SummaryList->InsertColumn(1, ResString(37783), wxLIST_FORMAT_CENTRE, 100);
-    m_SummaryList->InsertColumn(2, ResString(37784), wxLIST_FORMAT_CENTRE, 100);
+    m_SummaryList->InsertColumn(0, ResString(ids::IDS_SUMMARY_SELECTED), wxLIST_FORMAT_CENTRE, 300);
+    m_SummaryList->InsertColumn(1, ResString(ids::IDS_SUMMARY_SIZE), wxLIST_FORMAT_CENTRE, 100);
+    m_SummaryList->InsertColumn(2, ResString(ids::IDS_SUMMARY_WAV_SIZE), wxLIST_FORMAT_CENTRE, 100);
     RefillSummaryRow();
 }
 
 void CCorvane2Dlg::RefillSummaryRow() {
     if (!m_SummaryList) return;
     m_SummaryList->DeleteAllItems();
-    m_SummaryList->InsertItem(0, "0 " + ResString(37785));
+    m_SummaryList->InsertItem(0, "0 " + ResString(ids::IDS_SUMMARY_RECORDINGS));
     m_SummaryList->SetItem(0, 1, wxString());
     m_SummaryList->SetItem(0, 2, wxString());
 }
@@ -186,7 +190,7 @@ void CCorvane2Dlg::DestroyCommsLog() {
 void CCorvane2Dlg::WriteFirstLogLine() {
     if (!m_pCommsLogDlg) return;
     m_pCommsLogDlg->WriteLogLine(platform::LoadResString(ids::IDS_APP_NAME) + " " + GetAppVersionText() + " - " +
-                                 platform::LoadResString(37787) + "\r\n");
+                                 platform::LoadResString(ids::IDS_STARTED) + "\r\n");
 }
 
 void CCorvane2Dlg::HideSplash() {
@@ -204,9 +208,9 @@ void CCorvane2Dlg::AskForProfileFile() {
     if (profileIni == "NOINIT") {
         HideSplash();
         platform::FileChoice choice;
-        choice.title = platform::LoadResString(37712);
-        choice.filter = platform::StrPrintf("%s (*.ini)|*.ini||", platform::LoadResString(37788).c_str());
-        choice.initialFolder = platform::JoinPath(platform::ProgramFolder(), platform::LoadResString(37788));
+        choice.title = platform::LoadResString(ids::IDS_CHOOSE_PROFILE_FILE);
+        choice.filter = platform::StrPrintf("%s (*.ini)|*.ini||", platform::LoadResString(ids::IDS_PROFILES).c_str());
+        choice.initialFolder = platform::JoinPath(platform::ProgramFolder(), platform::LoadResString(ids::IDS_PROFILES));
         choice.mustExist = true;
         profileIni.clear();
         if (auto path = platform::GetPrompt().ChooseOpenFile(choice)) {
@@ -215,7 +219,7 @@ void CCorvane2Dlg::AskForProfileFile() {
             if (chosen.HasKey("Profiles", "NumProfiles")) {
                 profileIni = *path;
             } else {
-                platform::ShowMessage(platform::LoadResString(37713), platform::LoadResString(ids::IDS_APP_NAME),
+                platform::ShowMessage(platform::LoadResString(ids::IDS_NO_PROFILES_IN_FILE), platform::LoadResString(ids::IDS_APP_NAME),
                                       platform::MB_ICONEXCLAMATION);
             }
         }
@@ -230,7 +234,7 @@ void CCorvane2Dlg::ReadSettings() {
 void CCorvane2Dlg::SetRemainingTimeText() {
     if (m_RemainingText)
         m_RemainingText->SetLabel(wxString::FromUTF8(platform::StrPrintf(
-            platform::LoadFormatString(37971, "%s", "%s").c_str(), platform::LoadResString(37972).c_str())));
+            platform::LoadFormatString(ids::IDS_REMAINING_TIME, "%s", "%s").c_str(), platform::LoadResString(ids::IDS_UNKNOWN).c_str())));
 }
 
 bool CCorvane2Dlg::OnInitDialog() {
@@ -263,7 +267,7 @@ bool CCorvane2Dlg::OnInitDialog() {
         RunConfiguration(true);
     }
     // 12.
-    if (m_StatusText) m_StatusText->SetLabel(ResString(37762));
+    if (m_StatusText) m_StatusText->SetLabel(ResString(ids::IDS_NOT_CONNECTED));
     m_Link.SetSessionEstablished(false);
     SetRemainingTimeText();
     // 13.
@@ -293,7 +297,7 @@ void CCorvane2Dlg::OnSessionReset() {
     if (m_RecordingList) m_RecordingList->DeleteAllItems();
     if (m_ProfileText) {
         m_ProfileText->SetLabel(wxString());
-        m_ProfileText->SetToolTip(ResString(37786));
+        m_ProfileText->SetToolTip(ResString(ids::IDS_TIP_PROFILE_TEXT));
     }
     if (m_RecorderIdText) m_RecorderIdText->SetLabel(wxString());
     if (m_ProfileList && m_ProfileList->GetCount() > 0 && m_ProfileList->GetSelection() == wxNOT_FOUND)
@@ -309,7 +313,7 @@ void CCorvane2Dlg::Shutdown(bool /*fromCloseBox*/) {
     // A conversion or enhancement running in the event pump stops at once.
     CCorvane2App::SetEnding(true);
     if (m_Recorder->IsDownloadRunning()) {
-        AppendToCommsLog(ResString(37868) + "\r\n");
+        AppendToCommsLog(ResString(ids::IDS_CLOSING_STOPS_DOWNLOAD) + "\r\n");
         m_Recorder->SetDownloadRunning(false);
         if (m_DownloadButton) m_DownloadButton->SetValue(false);
     }
@@ -326,7 +330,7 @@ void CCorvane2Dlg::Shutdown(bool /*fromCloseBox*/) {
     if (IsLinkOpen()) m_Link.SendResetLine();
     AppendToCommsLog(wxString::FromUTF8(platform::StrPrintf("%s %s.\r\n\r\n\r\n",
                                                             platform::LoadResString(ids::IDS_APP_NAME).c_str(),
-                                                            platform::LoadResString(37869).c_str())));
+                                                            platform::LoadResString(ids::IDS_CLOSED).c_str())));
 }
 
 void CCorvane2Dlg::OnCancel() {

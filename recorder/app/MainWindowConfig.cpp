@@ -1,6 +1,7 @@
 // Main window: the configuration dialog and applying what it chose.
 #include "recorder/app/Corvane2Dlg.h"
 
+#include "language/ids.h"
 #include "links/PortCode.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
@@ -10,12 +11,6 @@
 #include "recorder/dialogs/ConfigurationDlg.h"
 #include "recorder/dialogs/ConfigurationModel.h"
 #include "recorder/app/MainWindowTimers.h"
-
-namespace {
-constexpr int kIdsNotConnected = 37762;
-constexpr int kIdsSpeedChangeAsked = 37866;
-constexpr int kIdsHighSpeedMode = 38001;
-}  // namespace
 
 void CCorvane2Dlg::RunConfiguration(bool firstUse) {
     recorder::MainWindowSettings& s = m_Link.Settings();
@@ -51,7 +46,7 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
             m_Link.CloseLink(false);
             takeLink();
             ResetSession();
-            m_Link.SetStatusText(platform::LoadResString(kIdsNotConnected));
+            m_Link.SetStatusText(platform::LoadResString(ids::IDS_NOT_CONNECTED));
             m_Link.OpenLink();
             reopened = true;
         };
@@ -66,7 +61,7 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
                 s.tether2HiSpeed = after.hiSpeed;
                 if (!firstUse && IsLinkOpen()) {
                     m_Link.LogText(" " +
-                                   platform::StrPrintf(platform::LoadFormatString(kIdsHighSpeedMode, "%s", "%s").c_str(),
+                                   platform::StrPrintf(platform::LoadFormatString(ids::IDS_HIGH_SPEED_MODE, "%s", "%s").c_str(),
                                                        s.tether2HiSpeed ? "On" : "Off") +
                                    "\r\n");
                     if (m_Link.SendCommand("    \r\n", false))
@@ -77,7 +72,7 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
                 m_Link.KillPingTimer();
                 takeLink();
                 if (!firstUse && m_Link.SessionEstablished()) {
-                    m_Link.LogText(" " + platform::LoadResString(kIdsSpeedChangeAsked) + "\r\n");
+                    m_Link.LogText(" " + platform::LoadResString(ids::IDS_ASKING_SPEED_CHANGE) + "\r\n");
                     m_Link.SetSpeedChangePending();
                     // The recorder's acknowledgement writes the link settings.
                     m_Link.SetLinkSettingsChanged();

@@ -1,6 +1,7 @@
 // Main window: conversion of recordings to WAV and WAV enhancement.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
 
 #include <wx/choicdlg.h>
@@ -23,6 +24,8 @@ namespace {
 
 using platform::LoadResString;
 using platform::StrPrintf;
+
+static_assert(std::size(ids::IDS_ENHANCE_CHOICE) == recordings::kEnhanceChoices);
 
 std::string Upper(std::string s)
 {
@@ -61,7 +64,7 @@ std::string TrimTrailingSlashes(std::string folder)
 
 std::string WavFilter()
 {
-    return StrPrintf("%s (*.wav)|*.wav;*.WAV|%s (*)|*", LoadResString(37863).c_str(), LoadResString(37864).c_str());
+    return StrPrintf("%s (*.wav)|*.wav;*.WAV|%s (*)|*", LoadResString(ids::IDS_FILTER_WAV).c_str(), LoadResString(ids::IDS_FILTER_ALL).c_str());
 }
 
 // A file-name part made from a text of the string table.
@@ -196,8 +199,8 @@ void CCorvane2Dlg::ConvertDownloadedSegments(const std::string& segmentBase, con
 void CCorvane2Dlg::OnConvertRecording(wxCommandEvent&)
 {
     platform::FileChoice open;
-    open.filter = StrPrintf("%s (*.ix2; *.im2)|*.ix2;*.im2;*.IX2;*.IM2|%s (*)|*", LoadResString(37862).c_str(),
-                            LoadResString(37864).c_str());
+    open.filter = StrPrintf("%s (*.ix2; *.im2)|*.ix2;*.im2;*.IX2;*.IM2|%s (*)|*", LoadResString(ids::IDS_FILTER_RECORDINGS).c_str(),
+                            LoadResString(ids::IDS_FILTER_ALL).c_str());
     open.initialFolder = Settings().downloadFolder;
     open.mustExist = true;
     const std::optional<std::string> source = platform::GetPrompt().ChooseOpenFile(open);
@@ -235,7 +238,7 @@ void CCorvane2Dlg::OnConvertRecording(wxCommandEvent&)
 
 bool CCorvane2Dlg::EnhanceWav(const std::string& inputPath, const std::string& outputPath, int choice)
 {
-    std::unique_ptr<ProgressWindow> progress = std::make_unique<ProgressWindow>(this, LoadResString(37840));
+    std::unique_ptr<ProgressWindow> progress = std::make_unique<ProgressWindow>(this, LoadResString(ids::IDS_ENHANCING));
     recordings::EnhanceOutcome outcome;
     {
         wxBusyCursor wait;
@@ -243,7 +246,7 @@ bool CCorvane2Dlg::EnhanceWav(const std::string& inputPath, const std::string& o
                                          [&](int permille) { return progress->Step(permille); });
     }
     progress.reset();
-    const std::string caption = LoadResString(37842);
+    const std::string caption = LoadResString(ids::IDS_ENHANCE_CAPTION);
     const unsigned style = platform::MB_OK | platform::MB_ICONEXCLAMATION;
     switch (outcome.result) {
     case recordings::EnhanceResult::Done:
@@ -252,7 +255,7 @@ bool CCorvane2Dlg::EnhanceWav(const std::string& inputPath, const std::string& o
     case recordings::EnhanceResult::BadChoice:
         return false;
     case recordings::EnhanceResult::InputNotSupported:
-        platform::ShowMessage(LoadResString(37841), caption, style);
+        platform::ShowMessage(LoadResString(ids::IDS_ENHANCE_UNSUITABLE), caption, style);
         return false;
     case recordings::EnhanceResult::SameFile:
         platform::ShowMessage(LoadResString(ids::IDS_ENHANCE_SAME_FILE), caption, style);
@@ -275,7 +278,7 @@ bool CCorvane2Dlg::EnhanceWav(const std::string& inputPath, const std::string& o
 void CCorvane2Dlg::OnEnhanceWav(wxCommandEvent&)
 {
     platform::FileChoice open;
-    open.title = LoadResString(37774);
+    open.title = LoadResString(ids::IDS_ENHANCE_CHOOSE_FILE);
     open.filter = WavFilter();
     open.initialFolder = TrimTrailingSlashes(Settings().decryptFolder);
     open.mustExist = true;
@@ -285,18 +288,18 @@ void CCorvane2Dlg::OnEnhanceWav(wxCommandEvent&)
 
     wxArrayString choices;
     for (int i = 0; i < recordings::kEnhanceChoices; ++i)
-        choices.Add(wxString::FromUTF8(LoadResString(37767 + i)));
-    wxSingleChoiceDialog chooser(this, wxString::FromUTF8(LoadResString(37774)),
-                                 wxString::FromUTF8(LoadResString(37842)), choices);
+        choices.Add(wxString::FromUTF8(LoadResString(ids::IDS_ENHANCE_CHOICE[i])));
+    wxSingleChoiceDialog chooser(this, wxString::FromUTF8(LoadResString(ids::IDS_ENHANCE_CHOOSE_FILE)),
+                                 wxString::FromUTF8(LoadResString(ids::IDS_ENHANCE_CAPTION)), choices);
     chooser.SetSelection(std::clamp(m_EnhanceChoice, 0, recordings::kEnhanceChoices - 1));
-    if (platform::GetPrompt().RunDialog(LoadResString(37774), [&] { return chooser.ShowModal(); }) != wxID_OK)
+    if (platform::GetPrompt().RunDialog(LoadResString(ids::IDS_ENHANCE_CHOOSE_FILE), [&] { return chooser.ShowModal(); }) != wxID_OK)
         return;
     m_EnhanceChoice = chooser.GetSelection();
 
     platform::FileChoice save;
     save.filter = WavFilter();
     const std::string proposed = StrPrintf("%s %s.wav", input->substr(0, input->size() - 4).c_str(),
-                                           SafeNamePart(LoadResString(37767 + m_EnhanceChoice)).c_str());
+                                           SafeNamePart(LoadResString(ids::IDS_ENHANCE_CHOICE[m_EnhanceChoice])).c_str());
     const std::size_t slash = proposed.find_last_of('/');
     save.initialFolder = slash == std::string::npos ? std::string() : proposed.substr(0, slash);
     save.initialName = slash == std::string::npos ? proposed : proposed.substr(slash + 1);

@@ -17,10 +17,6 @@
 #include "recorder/dialogs/SyncDeviceTimeDlg.h"
 #include "recorder/dialogs/WarningLowFormatDlg.h"
 
-namespace {
-constexpr uint32_t kIdsEstimating = 37993;
-}  // namespace
-
 void CCorvane2Dlg::BindMaintenanceCommands() {
     for (int command : {ids::ID_RECORDER_CLOCK, ids::ID_VOX_ON, ids::ID_VOX_OFF, ids::ID_ERASE, ids::ID_LOW_LEVEL_FORMAT,
                         ids::ID_BAD_BLOCKS, ids::ID_LEAVE_TEST_MODE})
@@ -120,7 +116,7 @@ void CCorvane2Dlg::ShowFormatProgress(const std::string& recorderId) {
     }
     m_pLowLevelFormatDlg = dlg;
     dlg->SetRecorderText(recorderId);
-    dlg->SetTimeText(platform::LoadResString(kIdsEstimating));
+    dlg->SetTimeText(platform::LoadResString(ids::IDS_ESTIMATING));
 }
 
 void CCorvane2Dlg::UpdateFormatProgress(const recorder::FormatProgressView& view) {
@@ -131,7 +127,7 @@ void CCorvane2Dlg::UpdateFormatProgress(const recorder::FormatProgressView& view
     dlg->SetProgressPos(view.position);
     if (view.timeChanged)
         dlg->SetTimeText(view.estimateKnown ? recorder::FormatEstimateText(view.estimate)
-                                            : platform::LoadResString(kIdsEstimating));
+                                            : platform::LoadResString(ids::IDS_ESTIMATING));
     dlg->Refresh();
 }
 

@@ -26,8 +26,6 @@ using platform::LoadResString;
 
 namespace {
 
-constexpr uint32_t kIdsAppName = 146, kIdsLinkCaption = 37875, kIdsHelpMain = 37778, kIdsHelpMissing = 37779,
-                   kIdsHelpFirst = 38145, kIdsFileMenu = 37979, kIdsRecorderMenu = 37980, kIdsVoxMenu = 37981;
 constexpr int kLedSubmenuPosition = 4;
 // The VOX submenu sits at position 5 of the recorder menu.
 constexpr int kVoxSubmenuPosition = 5;
@@ -94,8 +92,8 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
         case 32786: ShowLinkInformation(); break;
         case 32781: {
             const std::string& firmware = recorder.FirmwareText();
-            platform::ShowMessage(platform::StrPrintf("    %s: %s \r\n\r\n%s: %s, %s", LoadResString(37870).c_str(),
-                                                      GetField(firmware, 0).c_str(), LoadResString(37871).c_str(),
+            platform::ShowMessage(platform::StrPrintf("    %s: %s \r\n\r\n%s: %s, %s", LoadResString(ids::IDS_FIRMWARE).c_str(),
+                                                      GetField(firmware, 0).c_str(), LoadResString(ids::IDS_DATE_AND_BUILD).c_str(),
                                                       GetField(firmware, 1).c_str(), GetField(firmware, 2).c_str()),
                                   LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
             break;
@@ -107,9 +105,9 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
         case 32811: recorder.ListRecordings(); break;
         case 32774: ToggleCommsLog(); break;
         case 32820: OnUserRights(); break;
-        case 57666: OpenHelpDocument(LoadResString(kIdsHelpMain)); break;
+        case 57666: OpenHelpDocument(LoadResString(ids::IDS_HELP_USER_GUIDE)); break;
         case 32850: case 32851: case 32852: case 32853: case 32854:
-            OpenHelpDocument(LoadResString(kIdsHelpFirst + static_cast<uint32_t>(command - 32850)));
+            OpenHelpDocument(LoadResString(ids::IDS_HELP_DOC[command - 32850]));
             break;
         default: event.Skip(); break;
     }
@@ -169,10 +167,10 @@ void CCorvane2Dlg::UpdateControls() {
 
 void CCorvane2Dlg::SetV2UMenus(bool isV2U) {
     wxMenuBar* bar = GetMenuBar();
-    wxMenu* fileMenu = MenuByCaption(bar, kIdsFileMenu);
-    wxMenu* recorderMenu = MenuByCaption(bar, kIdsRecorderMenu);
+    wxMenu* fileMenu = MenuByCaption(bar, ids::IDS_MENU_FILE);
+    wxMenu* recorderMenu = MenuByCaption(bar, ids::IDS_MENU_RECORDER);
     EnableIn(fileMenu, 32803, !isV2U);
-    if (wxMenuItem* vox = SubmenuItemByLabel(recorderMenu, platform::ResString(kIdsVoxMenu))) vox->Enable(!isV2U);
+    if (wxMenuItem* vox = SubmenuItemByLabel(recorderMenu, platform::ResString(ids::IDS_MENU_VOX))) vox->Enable(!isV2U);
     EnableIn(recorderMenu, 32785, !isV2U);
     EnableIn(recorderMenu, 32779, !isV2U);
     EnableIn(fileMenu, 32820, !isV2U);
@@ -208,7 +206,7 @@ void CCorvane2Dlg::ShowLinkInformation() {
     // Without a link, why it did not open says more than that there is none.
     const std::string& why = m_Link.LastOpenAdvice();
     const std::string text = !IsLinkOpen() && !why.empty() ? why : m_Link.Link().GetDescription();
-    platform::ShowMessage(text, LoadResString(kIdsLinkCaption), platform::MB_ICONEXCLAMATION);
+    platform::ShowMessage(text, LoadResString(ids::IDS_LINK_CAPTION), platform::MB_ICONEXCLAMATION);
 }
 
 void CCorvane2Dlg::ToggleCommsLog() {
@@ -222,5 +220,5 @@ void CCorvane2Dlg::ToggleCommsLog() {
 void CCorvane2Dlg::OpenHelpDocument(const std::string& name) {
     const std::string path = platform::JoinPath(platform::ProgramFolder(), name);
     if (name.empty() || platform::OpenDocument(path) != platform::OpenDocumentResult::Opened)
-        platform::ShowMessage(LoadResString(kIdsHelpMissing), LoadResString(kIdsAppName), platform::MB_ICONEXCLAMATION);
+        platform::ShowMessage(LoadResString(ids::IDS_HELP_MISSING), LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
 }

@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kStrRecordings = 37862;
-constexpr uint32_t kStrWavFiles = 37863;
-constexpr uint32_t kStrAllFiles = 37864;
-constexpr uint32_t kStrNoDevice = 37776;
-constexpr uint32_t kStrCaption = 146;
 constexpr uint32_t kPlaybackTickMs = 100;
 
 std::string UpperTail(const std::string& s, std::size_t n) {
@@ -65,9 +60,9 @@ void CCorvane2Dlg::SetUpPlayback() {
 void CCorvane2Dlg::OnFileOpen() {
     if (!m_pPlayback) return;
     std::string& last = m_pPlayback->lastOpenPath;
-    const std::string recordings = platform::LoadResString(kStrRecordings);
-    const std::string wavs = platform::LoadResString(kStrWavFiles);
-    const std::string all = platform::LoadResString(kStrAllFiles);
+    const std::string recordings = platform::LoadResString(ids::IDS_FILTER_RECORDINGS);
+    const std::string wavs = platform::LoadResString(ids::IDS_FILTER_WAV);
+    const std::string all = platform::LoadResString(ids::IDS_FILTER_ALL);
     std::string initial;
     std::string filter;
     if (last.empty()) {
@@ -156,7 +151,7 @@ void CCorvane2Dlg::OnPlay() {
         m_pPlayback->player.Pause(false);
         m_pPlayback->player.Play();
     } else if (m_pPlayback->wav.Play() != recordings::kWavOk) {
-        platform::ShowMessage(platform::LoadResString(kStrNoDevice), platform::LoadResString(kStrCaption),
+        platform::ShowMessage(platform::LoadResString(ids::IDS_SOUND_DEVICE_UNUSABLE), platform::LoadResString(ids::IDS_APP_NAME),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }

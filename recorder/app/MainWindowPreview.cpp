@@ -17,10 +17,6 @@
 #include "recorder/app/SettingsKeyTable.h"
 #include "controls/WavSampleButton.h"
 
-namespace {
-constexpr uint32_t kIdsCannotPreview = 38011;
-}  // namespace
-
 // The preview's host: the window's link, timers, log, recording list and
 // waveform control.
 class WindowPreviewHost : public recorder::PreviewHost {
@@ -89,7 +85,7 @@ void CCorvane2Dlg::PreviewFocusedRow() {
     const RecordingEntry* e = row >= 0 ? list->GetRecording(row) : nullptr;
     if (!e) return;
     if (e->formatMissing) {
-        platform::ShowMessage(platform::LoadResString(kIdsCannotPreview), platform::LoadResString(ids::IDS_APP_NAME),
+        platform::ShowMessage(platform::LoadResString(ids::IDS_CANNOT_PREVIEW), platform::LoadResString(ids::IDS_APP_NAME),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }

@@ -22,9 +22,6 @@ using platform::ResString;
 
 namespace {
 
-constexpr uint32_t kIdsRecordingsSelected = 37785, kIdsSelectedRecordings = 37782, kIdsRecording = 37878,
-                   kIdsFormat = 37879, kIdsBit = 37743, kIdsMono = 37731, kIdsStereo = 37732;
-
 wxString Utf8(const std::string& s) { return wxString::FromUTF8(s); }
 
 }  // namespace
@@ -96,10 +93,10 @@ void CCorvane2Dlg::OnListingComplete() {
         list->FocusRow(static_cast<int>(selected));
     } else if (list->GetItemCount() > 0) {
         SetSummaryRow(Utf8(platform::StrPrintf("%d %s", list->GetItemCount(),
-                                               LoadResString(kIdsRecordingsSelected).c_str())),
+                                               LoadResString(ids::IDS_SUMMARY_RECORDINGS).c_str())),
                       wxString(), wxString());
     } else {
-        SetSummaryRow("0 " + ResString(kIdsRecordingsSelected), wxString(), wxString());
+        SetSummaryRow("0 " + ResString(ids::IDS_SUMMARY_RECORDINGS), wxString(), wxString());
     }
     list->SetFocus();
 }
@@ -115,13 +112,13 @@ void CCorvane2Dlg::OnRecordingSelectionChanged(wxListEvent& event) {
         const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
         const RecordingEntry* e = list->GetRecording(static_cast<int>(row));
         if (e)
-            first = Utf8(platform::StrPrintf("%s: %lu.   %s: %uHz %u%s %s", LoadResString(kIdsRecording).c_str(),
-                                             static_cast<unsigned long>(e->number), LoadResString(kIdsFormat).c_str(),
-                                             unsigned{e->sampleRate}, unsigned{e->bits}, LoadResString(kIdsBit).c_str(),
-                                             LoadResString(e->channels == 1 ? kIdsMono : kIdsStereo).c_str()));
+            first = Utf8(platform::StrPrintf("%s: %lu.   %s: %uHz %u%s %s", LoadResString(ids::IDS_RECORDING).c_str(),
+                                             static_cast<unsigned long>(e->number), LoadResString(ids::IDS_FORMAT).c_str(),
+                                             unsigned{e->sampleRate}, unsigned{e->bits}, LoadResString(ids::IDS_BIT).c_str(),
+                                             LoadResString(e->channels == 1 ? ids::IDS_MONO : ids::IDS_STEREO).c_str()));
     } else {
-        first = Utf8(platform::StrPrintf("%d %s %s", count, LoadResString(kIdsRecordingsSelected).c_str(),
-                                         LoadResString(kIdsSelectedRecordings).c_str()));
+        first = Utf8(platform::StrPrintf("%d %s %s", count, LoadResString(ids::IDS_SUMMARY_RECORDINGS).c_str(),
+                                         LoadResString(ids::IDS_SUMMARY_SELECTED).c_str()));
     }
     const bool enable = count > 0 && mayPlay;
     if (m_Waveform) m_Waveform->Enable(enable);

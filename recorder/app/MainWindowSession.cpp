@@ -14,7 +14,6 @@
 #include "recorder/app/Corvane2Dlg.h"
 
 namespace {
-constexpr uint32_t kIdsIntegrationsMenu = 38019;
 constexpr int kPX1OfflineCommand = 32849;
 }  // namespace
 
@@ -50,7 +49,7 @@ void CCorvane2Dlg::EndProgram(const std::string& why) {
 
 bool CCorvane2Dlg::EnableIntegrationsItem(int command, bool enable) {
     wxMenuBar* bar = GetMenuBar();
-    const int pos = bar ? bar->FindMenu(platform::ResString(kIdsIntegrationsMenu)) : wxNOT_FOUND;
+    const int pos = bar ? bar->FindMenu(platform::ResString(ids::IDS_MENU_INTEGRATIONS)) : wxNOT_FOUND;
     if (pos == wxNOT_FOUND) return false;
     wxMenu* menu = bar->GetMenu(static_cast<size_t>(pos));
     if (menu->FindItem(ids::MenuId(command))) menu->Enable(ids::MenuId(command), enable);

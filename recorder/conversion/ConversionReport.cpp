@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/StdioFile.h"
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recordings/Im2File.h"
@@ -80,28 +81,28 @@ std::vector<ReportItem> ConversionReportClosingBlock(const recordings::CIm2& dec
         static_cast<float>(decoder.PagesToMs(counters.counts[PageErrorCounters::AnyError])) / 1000.0f;
 
     return {
-        {line(S(37830)) + "\r\n"},
-        {line(S(37843)), false},
-        {line(StrPrintf("%s: %s", S(37844).c_str(), decoder.GetDeviceName().c_str()))},
-        {line(StrPrintf("%s: %u", S(37845).c_str(), unsigned{decoder.GetRecordingNumber()}))},
-        {line(S(37846) + ": " + FormatReportDateTime(start))},
-        {line(StrPrintf("%s: %s", S(37847).c_str(),
+        {line(S(ids::IDS_REPORT_RULE)) + "\r\n"},
+        {line(S(ids::IDS_REPORT_RECORDING)), false},
+        {line(StrPrintf("%s: %s", S(ids::IDS_REPORT_RECORDER).c_str(), decoder.GetDeviceName().c_str()))},
+        {line(StrPrintf("%s: %u", S(ids::IDS_REPORT_RECORDING_NUMBER).c_str(), unsigned{decoder.GetRecordingNumber()}))},
+        {line(S(ids::IDS_REPORT_RECORDING_START) + ": " + FormatReportDateTime(start))},
+        {line(StrPrintf("%s: %s", S(ids::IDS_REPORT_RECORDING_LENGTH).c_str(),
                         FormatReportDuration(static_cast<double>(decoder.GetLengthMs()) / 1000.0).c_str()))},
-        {line(S(37848) + ": " + FormatReportDateTime(AddSeconds(start, startOffsetSeconds)))},
-        {line(StrPrintf("%s: %s", S(37849).c_str(), FormatReportDuration(durationSeconds).c_str()))},
-        {line(StrPrintf("%s: %s Hz", S(37850).c_str(), FormatReportRate(format.sampleRate).c_str()))},
-        {line(StrPrintf("%s: %d", S(37851).c_str(), format.bitsPerSample))},
-        {line(StrPrintf("%s: %d", S(37852).c_str(), format.channels))},
-        {line(StrPrintf("%s: %" PRIu64, S(37853).c_str(), samples))},
-        count(37854, PageErrorCounters::SerialDiffers),
-        count(37855, PageErrorCounters::RecordingDiffers),
-        count(37856, PageErrorCounters::SequenceGap),
-        count(37857, PageErrorCounters::StartTimeWrong),
-        count(37858, PageErrorCounters::SumsWrong),
-        count(37859, PageErrorCounters::AnyError),
-        {line(StrPrintf("(%s: %0.2f s)", S(37860).c_str(), static_cast<double>(errorSeconds)))},
-        {"\r\n" + line(S(37830)) + "\r\n"},
-        {line(S(37861)), false},
+        {line(S(ids::IDS_REPORT_WAV_START) + ": " + FormatReportDateTime(AddSeconds(start, startOffsetSeconds)))},
+        {line(StrPrintf("%s: %s", S(ids::IDS_REPORT_WAV_LENGTH).c_str(), FormatReportDuration(durationSeconds).c_str()))},
+        {line(StrPrintf("%s: %s Hz", S(ids::IDS_REPORT_SAMPLE_RATE).c_str(), FormatReportRate(format.sampleRate).c_str()))},
+        {line(StrPrintf("%s: %d", S(ids::IDS_REPORT_BITS).c_str(), format.bitsPerSample))},
+        {line(StrPrintf("%s: %d", S(ids::IDS_REPORT_CHANNELS).c_str(), format.channels))},
+        {line(StrPrintf("%s: %" PRIu64, S(ids::IDS_REPORT_SAMPLES).c_str(), samples))},
+        count(ids::IDS_REPORT_OTHER_RECORDER, PageErrorCounters::SerialDiffers),
+        count(ids::IDS_REPORT_OTHER_RECORDING, PageErrorCounters::RecordingDiffers),
+        count(ids::IDS_REPORT_OUT_OF_SEQUENCE, PageErrorCounters::SequenceGap),
+        count(ids::IDS_REPORT_WRONG_START_TIME, PageErrorCounters::StartTimeWrong),
+        count(ids::IDS_REPORT_WRONG_CHECK_BYTES, PageErrorCounters::SumsWrong),
+        count(ids::IDS_REPORT_PAGES_WITH_ERRORS, PageErrorCounters::AnyError),
+        {line(StrPrintf("(%s: %0.2f s)", S(ids::IDS_REPORT_ERROR_TIME).c_str(), static_cast<double>(errorSeconds)))},
+        {"\r\n" + line(S(ids::IDS_REPORT_RULE)) + "\r\n"},
+        {line(S(ids::IDS_REPORT_END)), false},
     };
 }
 

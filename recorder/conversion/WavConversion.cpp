@@ -25,7 +25,6 @@ namespace {
 using platform::StrPrintf;
 using recordings::RecordingResult;
 
-constexpr uint32_t kAppName = 146;
 // PCM gathered before it goes to the WAV file; the pieces and their sizes
 // are the same as with a write per page.
 constexpr std::size_t kWriteBuffer = 1 << 20;
@@ -178,7 +177,7 @@ void WavConversion::Log(const std::string& text) const
 
 std::string WavConversion::ProgressText(const std::string& sourcePath)
 {
-    return StrPrintf("%s: %s", S(37827).c_str(), FileNameOf(sourcePath).c_str());
+    return StrPrintf("%s: %s", S(ids::IDS_CONVERTING).c_str(), FileNameOf(sourcePath).c_str());
 }
 
 ConversionOutcome WavConversion::ConvertIx2ToWav(const std::string& segmentPath, const std::string& wavName,
@@ -203,7 +202,7 @@ std::vector<ConversionOutcome> WavConversion::ConvertSegmentChain(const std::str
         if (!platform::FileExists(segment))
             break;
         if (!previous &&
-            platform::ShowMessage(S(38021), S(kAppName), platform::MB_YESNO | platform::MB_ICONEXCLAMATION) ==
+            platform::ShowMessage(S(ids::IDS_STOP_REMAINING_SEGMENTS), S(ids::IDS_APP_NAME), platform::MB_YESNO | platform::MB_ICONEXCLAMATION) ==
                 platform::IDYES)
             break;
         outcomes.push_back(ConvertIx2ToWav(segment, wavName, static_cast<uint16_t>(part)));
@@ -221,10 +220,10 @@ bool WavConversion::MayOverwrite(const std::string& wavPath, uint16_t part, Sour
 {
     if (!platform::FileExists(wavPath))
         return true;
-    const std::string text = StrPrintf("%s (%s) %s\r\n %s", S(37824).c_str(), wavPath.c_str(), S(37825).c_str(),
-                                       S(37826).c_str());
+    const std::string text = StrPrintf("%s (%s) %s\r\n %s", S(ids::IDS_THE_WAV_FILE).c_str(), wavPath.c_str(), S(ids::IDS_EXISTS_ALREADY).c_str(),
+                                       S(ids::IDS_REPLACE_QUESTION).c_str());
     if (source == Source::Im2) {
-        if (platform::ShowMessage(text, S(kAppName), platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+        if (platform::ShowMessage(text, S(ids::IDS_APP_NAME), platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             return true;
         outcome.skipped = true;
         return false;
@@ -234,13 +233,13 @@ bool WavConversion::MayOverwrite(const std::string& wavPath, uint16_t part, Sour
     int answer = platform::IDNO;
     bool toAll = true;
     if (part == 0) {
-        answer = platform::ShowMessage(text, S(kAppName),
+        answer = platform::ShowMessage(text, S(ids::IDS_APP_NAME),
                                        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
         toAll = false;
     } else {
         // "For all segments" ticked by default, so that the plain answer is
         // "yes to all".
-        answer = platform::GetPrompt().MessageBoxWithCheck(text, S(kAppName),
+        answer = platform::GetPrompt().MessageBoxWithCheck(text, S(ids::IDS_APP_NAME),
                                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION,
                                                            S(ids::IDS_APPLY_TO_REMAINING_SEGMENTS), toAll);
     }
@@ -269,14 +268,14 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
     recordings::RecordingReader reader(decoder);
     outcome.sourceResult = reader.Open(sourcePath);
     if (outcome.sourceResult != RecordingResult::Ok) {
-        Log(StrPrintf(" %s: (%s) %s\r\n", S(37829).c_str(), sourcePath.c_str(),
+        Log(StrPrintf(" %s: (%s) %s\r\n", S(ids::IDS_RECORDING_FILE).c_str(), sourcePath.c_str(),
                       recordings::RecordingResultName(outcome.sourceResult)));
         outcome.skipped = true;
         return outcome;
     }
     if (m_callbacks.started)
         m_callbacks.started(ProgressText(sourcePath));
-    Log(StrPrintf(" %s: (%s) %s\r\n", S(37829).c_str(), sourcePath.c_str(), S(37828).c_str()));
+    Log(StrPrintf(" %s: (%s) %s\r\n", S(ids::IDS_RECORDING_FILE).c_str(), sourcePath.c_str(), S(ids::IDS_OPENED).c_str()));
 
     const recordings::RecordingFormat& format = decoder.GetFormat();
     const uint32_t limit = PieceSizeLimit(m_settings.waveCutTime, m_settings.waveCutSize, format);
@@ -294,14 +293,14 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
             return false;
         outcome.wavFiles.push_back(wavPath);
         const std::string pieceLine =
-            part == 0 ? StrPrintf("%s %s.%02u.wav\r\n", S(37834).c_str(), baseFileName.c_str(), unsigned{piece})
-                      : StrPrintf("%s %s.p%03u.%02u.wav\r\n", S(37834).c_str(), baseFileName.c_str(),
+            part == 0 ? StrPrintf("%s %s.%02u.wav\r\n", S(ids::IDS_REPORT_WAV_FILE).c_str(), baseFileName.c_str(), unsigned{piece})
+                      : StrPrintf("%s %s.p%03u.%02u.wav\r\n", S(ids::IDS_REPORT_WAV_FILE).c_str(), baseFileName.c_str(),
                                   unsigned{part}, unsigned{piece});
         CStdioFile& report = file.Report();
-        report.WriteString(S(37830) + "\r\n");
-        report.WriteString(StrPrintf("%s\r\n\r\n%s %s\r\n\r\n%s...\r\n", S(37831).c_str(),
-                                     S(source == Source::Ix2 ? 37964 : 37833).c_str(), S(37832).c_str(),
-                                     S(37827).c_str()));
+        report.WriteString(S(ids::IDS_REPORT_RULE) + "\r\n");
+        report.WriteString(StrPrintf("%s\r\n\r\n%s %s\r\n\r\n%s...\r\n", S(ids::IDS_CONVERSION_REPORT).c_str(),
+                                     S(source == Source::Ix2 ? ids::IDS_SOURCE_IX2 : ids::IDS_SOURCE_IM2).c_str(), S(ids::IDS_RECORDING_TO_WAV).c_str(),
+                                     S(ids::IDS_CONVERTING).c_str()));
         report.WriteString(pieceLine);
         Log(pieceLine);
         return true;
@@ -312,8 +311,8 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
     };
     const auto finishPiece = [&](int32_t startOffset) {
         file.Flush();
-        line(S(37838));
-        Log(StrPrintf(" %s: (%s) %s \r\n", S(37829).c_str(), sourcePath.c_str(), S(37838).c_str()));
+        line(S(ids::IDS_CONVERSION_COMPLETE));
+        Log(StrPrintf(" %s: (%s) %s \r\n", S(ids::IDS_RECORDING_FILE).c_str(), sourcePath.c_str(), S(ids::IDS_CONVERSION_COMPLETE).c_str()));
         WriteConversionReport(decoder, file.Report(), counters, startOffset, file.Wav().GetDuration(),
                               m_callbacks.log);
     };
@@ -323,7 +322,7 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
     const auto reportFailure = [&] {
         failed = true;
         Log(" " + file.Failure() + "\r\n");
-        platform::ShowMessage(file.Failure(), S(kAppName), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::ShowMessage(file.Failure(), S(ids::IDS_APP_NAME), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     };
     try {
         bool ready = openPiece();
@@ -332,7 +331,7 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
         int32_t startOffset = static_cast<int32_t>(decoder.PagesToMs(firstIndex) / 1000);
 
         const auto indexLine = [&](unsigned index) {
-            const std::string fmt = platform::LoadFormatString(38014, "%u", "Index page %u is damaged.");
+            const std::string fmt = platform::LoadFormatString(ids::IDS_INDEX_PAGE_DAMAGED, "%u", "Index page %u is damaged.");
             if (ready)
                 file.Report().WriteString(StrPrintf(fmt.c_str(), index) + "\r\n");
         };
@@ -385,8 +384,8 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
             }
             const recordings::PageStatus status = statuses[next];
             if (status != 0) {
-                line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(37835).c_str(), decoder.GetDeviceName().c_str(),
-                               S(37836).c_str(), unsigned{decoder.GetRecordingNumber()}, S(37837).c_str(),
+                line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(ids::IDS_BAD_PAGE_RECORDER).c_str(), decoder.GetDeviceName().c_str(),
+                               S(ids::IDS_RECORDING_WORD).c_str(), unsigned{decoder.GetRecordingNumber()}, S(ids::IDS_PAGE_WORD).c_str(),
                                static_cast<uint32_t>(firstSequence + next)));
                 CountPageErrors(counters, status);
             }
@@ -427,16 +426,16 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
 
         if (cancelled && ready) {
             file.Flush();
-            line(S(37839));
+            line(S(ids::IDS_CONVERSION_CANCELLED));
         } else if (cancelled) {
-            Log(S(37839) + "\r\n");
+            Log(S(ids::IDS_CONVERSION_CANCELLED) + "\r\n");
         } else if (ready) {
             finishPiece(startOffset);
         }
         file.Close();
     } catch (...) {
         cancelled = true;
-        Log(S(37839) + "\r\n");
+        Log(S(ids::IDS_CONVERSION_CANCELLED) + "\r\n");
         file.Abort();
     }
     reader.Close();

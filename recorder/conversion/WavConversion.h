@@ -80,7 +80,7 @@ public:
     // before going on after a cancelled segment; stops on "no to all".
     std::vector<ConversionOutcome> ConvertSegmentChain(const std::string& segmentBase, const std::string& wavName);
 
-    // "<37827>: <file name>", the progress window's text for a source.
+    // "<IDS_CONVERTING>: <file name>", the progress window's text for a source.
     static std::string ProgressText(const std::string& sourcePath);
 
 private:

@@ -9,10 +9,6 @@
 
 namespace recorder {
 
-namespace {
-constexpr uint32_t kIdsBadBlocks = 37935, kIdsShareOfMemory = 37992;
-}  // namespace
-
 std::string BadBlockReportText(std::string_view countField, uint32_t totalEraseBlocks) {
     int64_t count = 0;
     if (!ParseInt64(count, countField) || count < 0) {
@@ -21,7 +17,7 @@ std::string BadBlockReportText(std::string_view countField, uint32_t totalEraseB
                                    shown.c_str());
     }
     std::string text =
-        platform::StrPrintf("%s: %" PRId64, platform::LoadResString(kIdsBadBlocks).c_str(), count);
+        platform::StrPrintf("%s: %" PRId64, platform::LoadResString(ids::IDS_BAD_BLOCKS).c_str(), count);
     if (totalEraseBlocks == 0) return text;
     if (count > static_cast<int64_t>(totalEraseBlocks)) {
         return text + "\r\n\r\n" +
@@ -29,7 +25,7 @@ std::string BadBlockReportText(std::string_view countField, uint32_t totalEraseB
                                    static_cast<unsigned>(totalEraseBlocks));
     }
     return text + "\r\n\r\n" +
-           platform::StrPrintf("%s: %.2f%%", platform::LoadResString(kIdsShareOfMemory).c_str(),
+           platform::StrPrintf("%s: %.2f%%", platform::LoadResString(ids::IDS_SHARE_OF_MEMORY).c_str(),
                                static_cast<double>(count) * 100.0 / totalEraseBlocks);
 }
 

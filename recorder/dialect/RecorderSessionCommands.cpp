@@ -2,30 +2,26 @@
 // the recorder's own dialogs (PIN and password, timer mode).
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "language/ids.h"
 #include "recorder/dialect/RecorderCommandTable.h"
 #include "recorder/dialect/RecorderSession.h"
 
 namespace recorder {
 
-namespace {
-constexpr uint32_t kIdsRecordOn = 37798, kIdsRecordOff = 37799, kIdsRecordOffIdle = 37800,
-                   kIdsRecorderStopped = 37818, kIdsLedMode = 37882, kIdsRecording = 37913, kIdsLedSet = 37920;
-}  // namespace
-
 void RecorderSession::OnRecordOn() {
     m_Link.KillPingTimer();
-    m_Link.LogStringId(kIdsRecordOn);
+    m_Link.LogStringId(ids::IDS_RECORDING_ON);
     m_Link.SendCommand(kRecordOnLine, true);
 }
 
 void RecorderSession::OnRecordOff() {
-    m_Link.LogStringId(m_Recording ? kIdsRecordOff : kIdsRecordOffIdle);
+    m_Link.LogStringId(m_Recording ? ids::IDS_RECORDING_OFF : ids::IDS_RECORDING_OFF_IDLE);
     m_Link.SendCommand(kRecordOffLine, false);
 }
 
 void RecorderSession::OnRecordReply(bool on) {
     if (on && m_Link.CurrentReply().find("ON") != std::string::npos) {
-        m_Link.LogStringId(kIdsRecording);
+        m_Link.LogStringId(ids::IDS_RECORDER_RECORDING);
         m_Recording = true;
     } else {
         m_Recording = false;
@@ -35,7 +31,7 @@ void RecorderSession::OnRecordReply(bool on) {
 }
 
 void RecorderSession::OnRecordOffReply() {
-    m_Link.LogStringId(kIdsRecorderStopped);
+    m_Link.LogStringId(ids::IDS_RECORDER_STOPPED);
     m_Recording = false;
     // A resume waiting for the recording to end lists the recordings again.
     if (m_Download.UnattendedResume()) ListRecordings();
@@ -43,7 +39,7 @@ void RecorderSession::OnRecordOffReply() {
 }
 
 void RecorderSession::OnBusyReply() {
-    m_Link.LogStringId(m_Recording ? kIdsRecordOff : kIdsRecordOffIdle);
+    m_Link.LogStringId(m_Recording ? ids::IDS_RECORDING_OFF : ids::IDS_RECORDING_OFF_IDLE);
     m_Link.SendCommand(kRecordOffLine, false);
     m_Recording = false;
     m_Link.RequestLinkSpeed(IsV2Plus());
@@ -52,12 +48,12 @@ void RecorderSession::OnBusyReply() {
 
 void RecorderSession::OnLedMode(int mode) {
     if (mode < 1 || mode > 3 || !m_Link.IsActionAllowed(RightsLedMode)) return;
-    m_Link.LogStringId(kIdsLedMode);
+    m_Link.LogStringId(ids::IDS_SETTING_LED_MODE);
     m_Link.SendCommand(kLedModeLines[mode - 1], false);
 }
 
 void RecorderSession::OnLedReply() {
-    m_Link.LogStringId(kIdsLedSet);
+    m_Link.LogStringId(ids::IDS_LED_MODE_SET);
     int mode = 0;
     // Only the three modes the menu offers are shown; anything else leaves the checks.
     if (!ParseInt(mode, GetField(m_Link.CurrentReply(), 3)) || mode < 1 || mode > 3) return;

@@ -70,14 +70,14 @@ void RecorderSession::OnPong() {
 
     const std::string field3 = GetField(reply, 3);
     if (!field3.empty() && FieldNumber(reply, 3) == 0) {
-        m_Link.LogStringId(37902);
+        m_Link.LogStringId(ids::IDS_RECORDER_WARNS);
         Later([] {
-            platform::ShowMessage(platform::LoadResString(130), platform::LoadResString(37903),
+            platform::ShowMessage(platform::LoadResString(ids::IDS_RECORDER_PROBLEM), platform::LoadResString(ids::IDS_RECORDER_WARNING),
                                   platform::MB_ICONEXCLAMATION);
         });
     }
     if (FieldNumber(reply, 2) > 0) {
-        m_Link.LogStringId(37905);
+        m_Link.LogStringId(ids::IDS_IN_TEST_MODE);
         Later([this] { m_Host.ShowTestModeNotice(); });
         m_TestMode = true;
     } else {
@@ -88,7 +88,7 @@ void RecorderSession::OnPong() {
 }
 
 void RecorderSession::BeginSession() {
-    m_Link.LogStringId(37924);
+    m_Link.LogStringId(ids::IDS_RECORDER_FOUND);
     m_Pull.SetMode(ReceiveMode::LineMode);
     m_Link.SetSessionEstablished(true);
     m_RecorderIdentified = true;
@@ -113,13 +113,13 @@ void RecorderSession::BeginSession() {
 
     int baud = 0;
     m_Link.Link().GetBaud(&baud);
-    m_Link.LogText(platform::StrPrintf(" %s %" PRId32 " bps\r\n", platform::LoadResString(37922).c_str(),
+    m_Link.LogText(platform::StrPrintf(" %s %" PRId32 " bps\r\n", platform::LoadResString(ids::IDS_LINK_SPEED).c_str(),
                                        static_cast<int32_t>(baud)));
-    if (m_Link.QueueCommand("$V2,VER\r\n")) m_Link.LogStringId(37923);
+    if (m_Link.QueueCommand("$V2,VER\r\n")) m_Link.LogStringId(ids::IDS_ASKING_VERSION);
 }
 
 void RecorderSession::OnVersionReply() {
-    m_Link.LogStringId(37933);
+    m_Link.LogStringId(ids::IDS_FIRMWARE_RECEIVED);
     const std::string& reply = m_Link.CurrentReply();
     m_FirmwareText = reply.size() > 12 ? reply.substr(12) : std::string();
     m_Host.SetExtendedFirmware(IsExtendedFirmware(m_FirmwareText));
@@ -127,26 +127,26 @@ void RecorderSession::OnVersionReply() {
 }
 
 void RecorderSession::RequestType() {
-    if (m_Link.QueueCommand("$V2,TYP\r\n")) m_Link.LogStringId(37793);
+    if (m_Link.QueueCommand("$V2,TYP\r\n")) m_Link.LogStringId(ids::IDS_ASKING_SETTINGS);
 }
 
 void RecorderSession::RequestFlash() {
-    if (m_Link.QueueCommand("$V2,FLASH\r\n")) m_Link.LogStringId(37991);
+    if (m_Link.QueueCommand("$V2,FLASH\r\n")) m_Link.LogStringId(ids::IDS_ASKING_MEMORY_CHIPS);
 }
 
 void RecorderSession::RequestFree() {
     if (m_Link.QueueCommand("$V2,FREE\r\n")) {
-        m_Link.LogStringId(37794);
+        m_Link.LogStringId(ids::IDS_ASKING_FREE_MEMORY);
         m_Link.SetTimeout(TimeoutReply, m_Link.Timeout(TimeoutReply) + 2000);
     }
 }
 
 void RecorderSession::RequestTime() {
-    if (m_Link.QueueCommand("$V2,TIME\r\n")) m_Link.LogStringId(37795);
+    if (m_Link.QueueCommand("$V2,TIME\r\n")) m_Link.LogStringId(ids::IDS_ASKING_CLOCK);
 }
 
 void RecorderSession::OnTypeReply() {
-    m_Link.LogStringId(37911);
+    m_Link.LogStringId(ids::IDS_SETTINGS_RECEIVED);
     const std::string prefix = "$V2,ACK,TYP,";
     const std::string& reply = m_Link.CurrentReply();
     const std::string rest = reply.rfind(prefix, 0) == 0 ? reply.substr(prefix.size()) : std::string();
@@ -169,9 +169,9 @@ void RecorderSession::OnFlashReply() {
     m_MemoryText.clear();
     if (memory.counted) {
         m_MemoryText = platform::StrPrintf(
-            "%s:\r\n\r\n       %s:  %X\r\n       %s:    %X\r\n\r\n %s: %u MB", platform::LoadResString(37936).c_str(),
-            platform::LoadResString(37937).c_str(), memory.makerCode, platform::LoadResString(37938).c_str(),
-            memory.deviceCode, platform::LoadResString(37939).c_str(), memory.totalMB);
+            "%s:\r\n\r\n       %s:  %X\r\n       %s:    %X\r\n\r\n %s: %u MB", platform::LoadResString(ids::IDS_MEMORY).c_str(),
+            platform::LoadResString(ids::IDS_MAKER_CODE).c_str(), memory.makerCode, platform::LoadResString(ids::IDS_DEVICE_CODE).c_str(),
+            memory.deviceCode, platform::LoadResString(ids::IDS_MEMORY_SIZE).c_str(), memory.totalMB);
     }
     RequestFree();
 }
@@ -179,15 +179,15 @@ void RecorderSession::OnFlashReply() {
 void RecorderSession::OnFreeReply() {
     const int32_t reply = m_Link.Timeout(TimeoutReply) - 2000;
     m_Link.SetTimeout(TimeoutReply, std::max(reply, m_Link.DefaultTimeout(TimeoutReply)));
-    m_Link.LogStringId(37912);
+    m_Link.LogStringId(ids::IDS_FREE_MEMORY_RECEIVED);
     const std::string& line = m_Link.CurrentReply();
     // Page counts of large memories outgrow 32 bits.
     if (!ParseInt64(m_FreePages, GetField(line, 3))) m_FreePages = 0;
     if (m_MemoryText.empty()) {
         int64_t total = 0;
         if (!ParseInt64(total, GetField(line, 4))) total = 0;
-        m_MemoryText = platform::StrPrintf("%s:\r\n\r\n%s: %s", platform::LoadResString(37936).c_str(),
-                                           platform::LoadResString(37939).c_str(), FormatPagesAsMB(total).c_str());
+        m_MemoryText = platform::StrPrintf("%s:\r\n\r\n%s: %s", platform::LoadResString(ids::IDS_MEMORY).c_str(),
+                                           platform::LoadResString(ids::IDS_MEMORY_SIZE).c_str(), FormatPagesAsMB(total).c_str());
     }
     RequestTime();
 }
@@ -208,7 +208,7 @@ void RecorderSession::OnTimeReply() {
         m_ClockCheckDue = false;
         // Both clocks are local calendar times: compare them as such.
         if (!recorderClock || IsClockOff(recorderClock->ToSeconds(), ComputerClockNow().ToSeconds())) {
-            m_Link.LogStringId(37930);
+            m_Link.LogStringId(ids::IDS_CLOCK_DRIFTS);
             const DateTime shown = recorderClock ? *recorderClock : DateTime::Invalid();
             const bool setAllowed = m_Link.IsActionAllowed(RightsTimeSync);
             Later([this, shown, setAllowed] { m_Host.ShowClockWarning(shown, setAllowed); });

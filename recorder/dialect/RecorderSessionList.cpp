@@ -1,5 +1,6 @@
 // Recorder session: the recording listing ("$V2,ACK,LST", one
 // "$V2,MSG,LST" line per recording, the end line).
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/dialect/RecorderIdentity.h"
@@ -11,28 +12,26 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsListing = 37796, kIdsListReceived = 37906, kIdsListed = 37907, kIdsRecordingsOn = 37908,
-                   kIdsLineRefused = 37910, kIdsConnected = 37953;
 constexpr const char* kInvalidParameters = "Invalid Parameter(s)";
 
 }  // namespace
 
 void RecorderSession::ListRecordings() {
-    m_Link.LogStringId(kIdsListing);
+    m_Link.LogStringId(ids::IDS_LISTING);
     m_Link.SendCommand("$V2,LST\r\n", true);
 }
 
 void RecorderSession::OnListAck() {
-    m_Link.LogStringId(kIdsListReceived);
+    m_Link.LogStringId(ids::IDS_LIST_RECEIVED);
     const ListAck ack = ParseListAck(m_Link.CurrentReply());
     m_RecorderId = ack.recorderId;
-    if (!m_RecorderId.empty()) m_Link.SetStatusText(platform::LoadResString(kIdsConnected));
+    if (!m_RecorderId.empty()) m_Link.SetStatusText(platform::LoadResString(ids::IDS_CONNECTED));
     m_RecorderFamily = RecorderFamilyFromId(m_RecorderId.substr(0, m_RecorderId.find('-')));
     m_Host.LoadDeviceProfiles();
     m_Host.ClearRecordingList();
     m_Host.ShowRecorderId(m_RecorderId);
-    m_Link.LogText(platform::StrPrintf(" %s %u ", platform::LoadResString(kIdsListed).c_str(), unsigned{ack.count}) +
-                   platform::LoadResString(kIdsRecordingsOn) + " " + m_RecorderId + "\r\n");
+    m_Link.LogText(platform::StrPrintf(" %s %u ", platform::LoadResString(ids::IDS_LISTED).c_str(), unsigned{ack.count}) +
+                   platform::LoadResString(ids::IDS_RECORDINGS_ON) + " " + m_RecorderId + "\r\n");
 }
 
 int64_t RecorderSession::DownloadedPages(uint32_t number) const {
@@ -46,7 +45,7 @@ void RecorderSession::OnListEntry() {
         OnListEnd();
         return;
     }
-    const std::string refused = platform::StrPrintf(platform::LoadFormatString(kIdsLineRefused, "%s", "%s").c_str(),
+    const std::string refused = platform::StrPrintf(platform::LoadFormatString(ids::IDS_LIST_LINE_REFUSED, "%s", "%s").c_str(),
                                                     kInvalidParameters);
     ListingEntry listed;
     RecordingEntry entry;

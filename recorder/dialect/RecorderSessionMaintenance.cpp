@@ -28,14 +28,6 @@ namespace {
 
 using platform::LoadResString;
 
-constexpr uint32_t kIdsFormatNotDownloaded = 133, kIdsEraseQuestion = 135, kIdsEraseNotDownloaded = 136,
-                   kIdsClockSetting = 37763, kIdsAskingClock = 37795, kIdsErasing = 37797, kIdsFormatDone = 37815,
-                   kIdsFormatDoneLog = 37816, kIdsBadBlockReport = 37872, kIdsLowLevelFormat = 37877,
-                   kIdsLeavingTestMode = 37881, kIdsEraseNoticeHead = 37914, kIdsPleaseWait = 37915,
-                   kIdsEraseStarted = 37916, kIdsBadBlockFound = 37917, kIdsEraseDone = 37918,
-                   kIdsEraseBadBlocks = 37919, kIdsClockShown = 37945, kIdsNoVox = 38022,
-                   kIdsTestModeRefused = 37702, kIdsTestModeRefusedTitle = 37952;
-
 constexpr const char* kEraseLine = "$V2,FMT\r\n";
 constexpr const char* kFormatLine = "$V2,CHK\r\n";
 constexpr const char* kBadBlockLine = "$V2,BAD\r\n";
@@ -82,7 +74,7 @@ void RecorderSession::Later(std::function<void()> fn) {
 
 void RecorderSession::OnRecorderClock() {
     if (!m_RecorderIdentified || !m_Link.IsActionAllowed(RightsTimeSync)) return;
-    m_Link.LogStringId(kIdsAskingClock);
+    m_Link.LogStringId(ids::IDS_ASKING_CLOCK);
     m_ClockDialogRequested = true;
     m_Link.SendCommand(kClockLine, true);
 }
@@ -91,7 +83,7 @@ void RecorderSession::OnDeviceTime(const DateTime& recorderClock) {
     if (m_ClockDialogRequested) {
         m_ClockDialogRequested = false;
         Later([this, recorderClock] { m_Host.ShowClockDialog(recorderClock); });
-        m_Link.LogStringId(kIdsClockShown);
+        m_Link.LogStringId(ids::IDS_CLOCK_SHOWN);
     } else if (m_Host.IsClockDialogShown()) {
         Later([this, recorderClock] { m_Host.ShowClockDialog(recorderClock); });
     }
@@ -103,7 +95,7 @@ bool RecorderSession::SetRecorderClock(const DateTime& when) {
         platform::ShowMessage(LoadResString(ids::IDS_CLOCK_OUT_OF_RANGE), AppName(), platform::MB_ICONEXCLAMATION);
         return false;
     }
-    m_Link.LogStringId(kIdsClockSetting);
+    m_Link.LogStringId(ids::IDS_SETTING_CLOCK);
     return m_Link.SendCommand(line, true);
 }
 
@@ -161,7 +153,7 @@ void RecorderSession::OnVoxRefused() {
     m_VoxQueryPending = false;
     // A refused query opens no dialog later.
     m_VoxEnableRequested = false;
-    m_Link.LogStringId(kIdsNoVox);
+    m_Link.LogStringId(ids::IDS_NO_VOX);
     m_Link.UpdateControls();
     if (chainQuery) m_Download.CheckInterruptedDownload();
     m_Link.ResumePolling();
@@ -188,11 +180,11 @@ bool RecorderSession::RefuseMaintenanceWhileBusy() {
 
 void RecorderSession::OnErase() {
     if (!m_RecorderIdentified || !m_Link.IsActionAllowed(RightsErase) || RefuseMaintenanceWhileBusy()) return;
-    if (!AskYesNo(WithRecorderId(kIdsEraseQuestion, m_RecorderId), AppName())) return;
-    if (!AllRecordingsDownloaded() && !AskYesNo(WithRecorderId(kIdsEraseNotDownloaded, m_RecorderId), AppName()))
+    if (!AskYesNo(WithRecorderId(ids::IDS_ERASE_QUESTION, m_RecorderId), AppName())) return;
+    if (!AllRecordingsDownloaded() && !AskYesNo(WithRecorderId(ids::IDS_ERASE_NOT_DOWNLOADED, m_RecorderId), AppName()))
         return;
     m_Link.KillPingTimer();
-    m_Link.LogStringId(kIdsErasing);
+    m_Link.LogStringId(ids::IDS_ERASING_MEMORY);
     m_Link.SendCommand(kEraseLine, true);
 }
 
@@ -201,19 +193,19 @@ void RecorderSession::OnFormatReply() {
     if (line.find("START") != std::string::npos) {
         m_DownloadHost.ClosePlayback();
         m_EraseRunning = true;
-        const std::string text = platform::StrPrintf("%s %s.\n%s", LoadResString(kIdsEraseNoticeHead).c_str(),
-                                                     m_RecorderId.c_str(), LoadResString(kIdsPleaseWait).c_str());
+        const std::string text = platform::StrPrintf("%s %s.\n%s", LoadResString(ids::IDS_ERASING_RECORDER).c_str(),
+                                                     m_RecorderId.c_str(), LoadResString(ids::IDS_PLEASE_WAIT).c_str());
         Later([this, text] { m_Host.ShowEraseNotice(text); });
-        m_Link.LogText(platform::StrPrintf(" %s. %s\r\n", LoadResString(kIdsEraseStarted).c_str(),
-                                           LoadResString(kIdsPleaseWait).c_str()));
+        m_Link.LogText(platform::StrPrintf(" %s. %s\r\n", LoadResString(ids::IDS_ERASE_STARTED).c_str(),
+                                           LoadResString(ids::IDS_PLEASE_WAIT).c_str()));
     } else if (line.find("BAD") != std::string::npos) {
-        m_Link.LogText(platform::StrPrintf(" %s: %" PRId32 "\r\n", LoadResString(kIdsBadBlockFound).c_str(),
+        m_Link.LogText(platform::StrPrintf(" %s: %" PRId32 "\r\n", LoadResString(ids::IDS_BAD_BLOCK).c_str(),
                                            NumberField(line)));
     } else if (line.find("END") != std::string::npos) {
         m_EraseRunning = false;
         Later([this] { m_Host.CloseEraseNotice(); });
-        m_Link.LogText(platform::StrPrintf(" %s! %s: %" PRId32 "\r\n", LoadResString(kIdsEraseDone).c_str(),
-                                           LoadResString(kIdsEraseBadBlocks).c_str(), NumberField(line)));
+        m_Link.LogText(platform::StrPrintf(" %s! %s: %" PRId32 "\r\n", LoadResString(ids::IDS_ERASE_FINISHED).c_str(),
+                                           LoadResString(ids::IDS_ERASE_BAD_BLOCKS).c_str(), NumberField(line)));
         ListRecordings();
     }
     m_Link.UpdateControls();
@@ -222,9 +214,9 @@ void RecorderSession::OnFormatReply() {
 void RecorderSession::OnLowLevelFormat() {
     if (!m_RecorderIdentified || !m_Link.IsActionAllowed(RightsErase) || RefuseMaintenanceWhileBusy()) return;
     if (!m_Host.ConfirmLowLevelFormat()) return;
-    if (!AllRecordingsDownloaded() && !AskYesNo(LoadResString(kIdsFormatNotDownloaded), std::string())) return;
+    if (!AllRecordingsDownloaded() && !AskYesNo(LoadResString(ids::IDS_FORMAT_NOT_DOWNLOADED), std::string())) return;
     m_Link.KillPingTimer();
-    m_Link.LogStringId(kIdsLowLevelFormat);
+    m_Link.LogStringId(ids::IDS_STARTING_FORMAT);
     m_Link.SendCommand(kFormatLine, true);
 }
 
@@ -251,9 +243,9 @@ void RecorderSession::OnCheckReply() {
             m_Host.CloseFormatProgress();
             m_Host.Beep();
         });
-        PostMessageBox(LoadResString(kIdsFormatDone), AppName(), platform::MB_ICONEXCLAMATION);
+        PostMessageBox(LoadResString(ids::IDS_FORMAT_ENDED), AppName(), platform::MB_ICONEXCLAMATION);
         m_Link.LogText(
-            platform::StrPrintf(" %s %" PRId32 "\r\n", LoadResString(kIdsFormatDoneLog).c_str(), NumberField(line)));
+            platform::StrPrintf(" %s %" PRId32 "\r\n", LoadResString(ids::IDS_FORMAT_ENDED_BAD_BLOCKS).c_str(), NumberField(line)));
         ListRecordings();
     }
     m_Link.UpdateControls();
@@ -261,7 +253,7 @@ void RecorderSession::OnCheckReply() {
 
 void RecorderSession::OnBadBlockReport() {
     if (!m_RecorderIdentified) return;
-    m_Link.LogStringId(kIdsBadBlockReport);
+    m_Link.LogStringId(ids::IDS_ASKING_BAD_BLOCKS);
     m_BadBlockMode = 1;
     m_Link.SendCommand(kBadBlockLine, false);
 }
@@ -283,13 +275,13 @@ void RecorderSession::OnBadBlockReply(int part) {
 
 void RecorderSession::OnLeaveTestMode() {
     if (!m_RecorderIdentified) return;
-    m_Link.LogStringId(kIdsLeavingTestMode);
+    m_Link.LogStringId(ids::IDS_LEAVING_TEST_MODE);
     if (m_Link.SendCommand(GuardedLine("TST,0"), false)) m_Link.SendCommand(GuardedLine("TST,OFF"), false);
 }
 
 void RecorderSession::OnTestModeReply(bool accepted) {
     if (!accepted) {
-        PostMessageBox(LoadResString(kIdsTestModeRefused), LoadResString(kIdsTestModeRefusedTitle),
+        PostMessageBox(LoadResString(ids::IDS_TEST_MODE_REFUSED), LoadResString(ids::IDS_TEST_MODE_CAPTION),
                        platform::MB_ICONEXCLAMATION);
         return;
     }

@@ -15,8 +15,6 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsHour = 38015, kIdsHours = 38016, kIdsMinute = 38017, kIdsMinutes = 38018;
-
 struct VoxStep {
     int minutes;
     int64_t belowSeconds;  // a duration below this maps to the step
@@ -39,10 +37,10 @@ int VoxStepMinutes(int step) { return kSteps[std::clamp(step, kVoxFirstStep, kVo
 
 std::string VoxStepText(int step) {
     const int minutes = VoxStepMinutes(step);
-    if (minutes == 1) return "1 " + platform::LoadResString(kIdsMinute);
-    if (minutes < 60) return platform::StrPrintf("%d %s", minutes, platform::LoadResString(kIdsMinutes).c_str());
-    if (minutes == 60) return "1 " + platform::LoadResString(kIdsHour);
-    return platform::StrPrintf("%d %s", minutes / 60, platform::LoadResString(kIdsHours).c_str());
+    if (minutes == 1) return "1 " + platform::LoadResString(ids::IDS_MINUTE);
+    if (minutes < 60) return platform::StrPrintf("%d %s", minutes, platform::LoadResString(ids::IDS_MINUTES).c_str());
+    if (minutes == 60) return "1 " + platform::LoadResString(ids::IDS_HOUR);
+    return platform::StrPrintf("%d %s", minutes / 60, platform::LoadResString(ids::IDS_HOURS).c_str());
 }
 
 int ClampVoxLevel(int64_t level) { return static_cast<int>(std::clamp<int64_t>(level, kVoxMinLevel, kVoxMaxLevel)); }

@@ -226,7 +226,7 @@ void CConfigurationDlg::FillSecondList() {
         }
     } else if (recorder::IsPortKind(kind)) {
         auto* k = static_cast<CConnectionSerial*>(Kind(kind));
-        const std::string com = platform::LoadResString(37707);
+        const std::string com = platform::LoadResString(ids::IDS_COM);
         for (int i = 0; i < k->GetPortCount(); ++i) {
             int port = 0;
             k->GetPort(i, &port);
@@ -252,11 +252,11 @@ void CConfigurationDlg::FillSecondList() {
 void CConfigurationDlg::SetHint() {
     uint32_t id = 0;
     if (recorder::IsCableKind(m_ShownKind))
-        id = 38012;
+        id = ids::IDS_CFG_SPEED_LABEL;
     else if (recorder::IsPortKind(m_ShownKind))
-        id = 38013;
+        id = ids::IDS_CFG_PORT_LABEL;
     else if (m_ShownKind == ConfigKind::Bluetooth)
-        id = 38078;
+        id = ids::IDS_CFG_DEVICE_LABEL;
     m_Hint->SetLabel(id ? platform::ResString(id) : wxString());
 }
 
@@ -281,9 +281,9 @@ void CConfigurationDlg::StoreChoice(ConfigKind kind) {
 }
 
 void CConfigurationDlg::SetSecondListTip() {
-    uint32_t id = 38007;
-    if (recorder::IsPortKind(m_ShownKind)) id = 38006;
-    if (m_ShownKind == ConfigKind::Bluetooth) id = 38079;
+    uint32_t id = ids::IDS_CFG_TIP_LINK_SPEED;
+    if (recorder::IsPortKind(m_ShownKind)) id = ids::IDS_CFG_TIP_COM_PORT;
+    if (m_ShownKind == ConfigKind::Bluetooth) id = ids::IDS_CFG_TIP_BLUETOOTH_DEVICE;
     m_SecondList->SetToolTip(platform::ResString(id));
 }
 
@@ -293,12 +293,12 @@ void CConfigurationDlg::SetUpToolTips() {
     wxToolTip::SetMaxWidth(150);  // GTK wraps tips itself
 #endif
     static const struct { int control; uint32_t text; } tips[] = {
-        {ids::IDC_CFG_IM2_CUT_SIZE, 38004}, {ids::IDC_CFG_IM2_CUT, 38004},
-        {ids::IDC_CFG_ACCELERATION, 38005}, {ids::IDC_CFG_HIGH_SPEED, 38008},
-        {ids::IDC_CFG_WAVE_CUT_TIME, 57683}, {ids::IDC_CFG_CUT_BY_TIME, 57683},
-        {ids::IDC_CFG_WAVE_CUT_SIZE, 57684}, {ids::IDC_CFG_CUT_BY_SIZE, 57684},
-        {ids::IDC_CFG_WAVE_GROUP, 57689}, {ids::IDC_CFG_AUTO_DECRYPT, 57690},
-        {ids::IDC_CFG_LINK_KIND, 57691}, {ids::IDC_CFG_LINK_LABEL, 57691},
+        {ids::IDC_CFG_IM2_CUT_SIZE, ids::IDS_CFG_TIP_IM2_CUT}, {ids::IDC_CFG_IM2_CUT, ids::IDS_CFG_TIP_IM2_CUT},
+        {ids::IDC_CFG_ACCELERATION, ids::IDS_CFG_TIP_ACCELERATION}, {ids::IDC_CFG_HIGH_SPEED, ids::IDS_CFG_TIP_HIGH_SPEED},
+        {ids::IDC_CFG_WAVE_CUT_TIME, ids::IDS_CFG_TIP_CUT_BY_TIME}, {ids::IDC_CFG_CUT_BY_TIME, ids::IDS_CFG_TIP_CUT_BY_TIME},
+        {ids::IDC_CFG_WAVE_CUT_SIZE, ids::IDS_CFG_TIP_CUT_BY_SIZE}, {ids::IDC_CFG_CUT_BY_SIZE, ids::IDS_CFG_TIP_CUT_BY_SIZE},
+        {ids::IDC_CFG_WAVE_GROUP, ids::IDS_CFG_TIP_WAVE_GROUP}, {ids::IDC_CFG_AUTO_DECRYPT, ids::IDS_CFG_TIP_AUTO_DECRYPT},
+        {ids::IDC_CFG_LINK_KIND, ids::IDS_CFG_TIP_LINK_KIND}, {ids::IDC_CFG_LINK_LABEL, ids::IDS_CFG_TIP_LINK_KIND},
     };
     for (const auto& tip : tips)
         if (wxWindow* w = FindWindow(tip.control)) w->SetToolTip(platform::ResString(tip.text));
@@ -369,7 +369,7 @@ void CConfigurationDlg::OnUseProfile() {
 void CConfigurationDlg::OnBrowseDownloadFolder() {
     if (!m_Ready) return;
     m_DownloadFolder = Utf8(m_DownloadEdit->GetValue());
-    CPathDialog chooser(platform::LoadResString(37708), platform::LoadResString(37709), m_DownloadFolder, this);
+    CPathDialog chooser(platform::LoadResString(ids::IDS_CFG_DOWNLOAD_FOLDER), platform::LoadResString(ids::IDS_CFG_DOWNLOAD_FOLDER_HINT), m_DownloadFolder, this);
     if (chooser.DoModal() != platform::IDOK) return;
     // Converted files go beside the downloads unless chosen otherwise later.
     m_DownloadFolder = m_DecryptFolder = chooser.GetPathName();
@@ -382,7 +382,7 @@ void CConfigurationDlg::OnBrowseDownloadFolder() {
 void CConfigurationDlg::OnBrowseDecryptFolder() {
     if (!m_Ready) return;
     m_DecryptFolder = Utf8(m_DecryptEdit->GetValue());
-    CPathDialog chooser(platform::LoadResString(37710), platform::LoadResString(37711), m_DecryptFolder, this);
+    CPathDialog chooser(platform::LoadResString(ids::IDS_CFG_WAV_FOLDER), platform::LoadResString(ids::IDS_CFG_WAV_FOLDER_HINT), m_DecryptFolder, this);
     if (chooser.DoModal() != platform::IDOK) return;
     m_DecryptFolder = chooser.GetPathName();
     m_DecryptEdit->ChangeValue(Utf8(m_DecryptFolder));
@@ -393,7 +393,7 @@ void CConfigurationDlg::OnBrowseProfile() {
     if (!m_Ready) return;
     m_ProfileIni = Utf8(m_ProfileEdit->GetValue());
     platform::FileChoice choice;
-    choice.title = platform::LoadResString(37712);
+    choice.title = platform::LoadResString(ids::IDS_CHOOSE_PROFILE_FILE);
     choice.filter = "Profiles (*.ini)|*.ini||";
     choice.mustExist = true;
     choice.initialName = m_ProfileIni;
@@ -403,7 +403,7 @@ void CConfigurationDlg::OnBrowseProfile() {
     platform::ProfileFile file(*path);
     file.Load();
     if (!recorder::IsProfileFile(file)) {
-        platform::ShowMessage(platform::LoadResString(37713), platform::LoadResString(ids::IDS_APP_NAME),
+        platform::ShowMessage(platform::LoadResString(ids::IDS_NO_PROFILES_IN_FILE), platform::LoadResString(ids::IDS_APP_NAME),
                               platform::MB_ICONEXCLAMATION);
         return;
     }

@@ -6,22 +6,19 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "language/ids.h"
 #include "platform/OpenDocument.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
-namespace {
-constexpr uint32_t kIdsText = 131, kIdsTitle = 37904;
-}  // namespace
-
 CDlgTestModeOn::CDlgTestModeOn(wxWindow* parent) {
     if (!platform::LoadDialogTemplate(this, parent, IDD))
         wxDialog::Create(parent, wxID_ANY, platform::ResString(ids::IDS_APP_NAME));
-    SetTitle(platform::ResString(kIdsTitle));
+    SetTitle(platform::ResString(ids::IDS_TEST_MODE_TITLE));
     if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_TEXT))) {
         text->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-        text->ChangeValue(platform::ResString(kIdsText));
+        text->ChangeValue(platform::ResString(ids::IDS_TEST_MODE_TEXT));
         text->Bind(wxEVT_TEXT_URL, &CDlgTestModeOn::OnLink, this);
     }
     if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_ICON)))
@@ -32,7 +29,7 @@ CDlgTestModeOn::CDlgTestModeOn(wxWindow* parent) {
 
 int CDlgTestModeOn::Run() {
     CentreOnParent();
-    return platform::GetPrompt().RunDialog(platform::LoadResString(kIdsTitle), [this] { return ShowModal(); });
+    return platform::GetPrompt().RunDialog(platform::LoadResString(ids::IDS_TEST_MODE_TITLE), [this] { return ShowModal(); });
 }
 
 bool CDlgTestModeOn::OpenLink(const std::string& url) { return platform::OpenLink(url); }

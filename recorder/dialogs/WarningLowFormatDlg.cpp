@@ -6,21 +6,21 @@
 #include <wx/stattext.h>
 
 #include "controls/ColourTextCtrl.h"
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 
 namespace {
-constexpr uint32_t kIdsWarning = 37994, kIdsRedWarning = 37995;
 constexpr ColourRef kRed = 0x0000FF;
 }  // namespace
 
 CWarningLowFormatDlg::CWarningLowFormatDlg(wxWindow* parent) {
     if (!platform::LoadDialogTemplate(this, parent, IDD))
         wxDialog::Create(parent, wxID_ANY, platform::ResString(ids::IDS_APP_NAME));
-    if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(IDC_TEXT))) text->SetLabel(platform::ResString(kIdsWarning));
+    if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(IDC_TEXT))) text->SetLabel(platform::ResString(ids::IDS_FORMAT_WARNING));
     if (auto* red = dynamic_cast<CColourText*>(FindWindow(IDC_RED_TEXT))) {
-        red->SetLabel(platform::ResString(kIdsRedWarning));
+        red->SetLabel(platform::ResString(ids::IDS_FORMAT_KEEP_CONNECTED));
         red->SetTextColour(kRed);
     }
     if (auto* icon = dynamic_cast<wxStaticBitmap*>(FindWindow(IDC_ICON)))
@@ -33,7 +33,7 @@ CWarningLowFormatDlg::CWarningLowFormatDlg(wxWindow* parent) {
 
 bool CWarningLowFormatDlg::Run() {
     CentreOnParent();
-    const int answer = platform::GetPrompt().RunDialog(platform::LoadResString(kIdsWarning), [this] { return ShowModal(); });
+    const int answer = platform::GetPrompt().RunDialog(platform::LoadResString(ids::IDS_FORMAT_WARNING), [this] { return ShowModal(); });
     return answer == wxID_OK || answer == platform::IDOK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/app/MainWindowTimers.h"
@@ -15,8 +16,6 @@ using platform::StrPrintf;
 namespace {
 constexpr uint32_t kPage = kDownloadPageSize;
 constexpr uint16_t kTimeoutRepeatLimit = 10;
-constexpr uint32_t kIdsTimerRefused = 37899;
-constexpr uint32_t kIdsTransferStopped = 37892;
 }  // namespace
 
 void BlockReceiver::Append(const uint8_t* data, size_t count) {
@@ -81,7 +80,7 @@ bool BlockPull::Send(uint8_t byte) {
 
 void BlockPull::ArmBlockTimeout(uint32_t pages) {
     if (!m_Host->SetTimer(TimerBlock, BlockTimeoutMs(pages, m_Host->Baud())))
-        m_Client->Warn(LoadResString(kIdsTimerRefused));
+        m_Client->Warn(LoadResString(ids::IDS_BLOCK_TIMER_REFUSED));
 }
 
 void BlockPull::RequestNextBlock(uint32_t pages) {
@@ -122,7 +121,7 @@ void BlockPull::Abort(const std::string& reason) {
     m_Mode = (m_Mode & ~ReceiveMode::BlockMode) | ReceiveMode::LineMode;
     m_CancelTries = 3;
     m_Host->UpdateControls();
-    Log(StrPrintf(" %s %s\r\n", LoadResString(kIdsTransferStopped).c_str(), reason.c_str()));
+    Log(StrPrintf(" %s %s\r\n", LoadResString(ids::IDS_TRANSFER_STOPPED).c_str(), reason.c_str()));
     SendCancel();
 }
 

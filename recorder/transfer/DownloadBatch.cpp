@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
@@ -30,7 +31,7 @@ void DownloadEngine::OnDownload() {
         return;
     }
     if (!m_DownloadRunning) {
-        m_Host.AppendToCommsLog(LoadResString(37868) + "\r\n");
+        m_Host.AppendToCommsLog(LoadResString(ids::IDS_CLOSING_STOPS_DOWNLOAD) + "\r\n");
         m_UnattendedResume = false;
         m_Host.RefreshControls();
         return;
@@ -57,7 +58,7 @@ void DownloadEngine::OnDownload() {
     const uint64_t freeDownload = m_Host.FreeBytes(m_Settings.downloadFolder);
     const uint64_t freeWave = m_Host.FreeBytes(m_Settings.decryptFolder);
     auto warn = [&](const std::string& folder, uint64_t need, uint64_t free) {
-        const std::string format = LoadFormatString(148, "%s%s%s", "%s: %s MB / %s MB");
+        const std::string format = LoadFormatString(ids::IDS_DISK_SPACE_SHORT, "%s%s%s", "%s: %s MB / %s MB");
         const std::string text =
             StrPrintf(format.c_str(), folder.c_str(),
                       StrPrintf("%.1f", double(need + kMiB) / double(kMiB)).c_str(),
@@ -75,7 +76,7 @@ void DownloadEngine::OnDownload() {
     }
     const std::string fileSystem = m_Host.FileSystemName(m_Settings.downloadFolder);
     if ((fileSystem == "FAT32" || fileSystem == "FAT") && segmentBytes + kMiB > 2147483647ull) {
-        m_Host.Message(LoadResString(38023), platform::MB_ICONEXCLAMATION);
+        m_Host.Message(LoadResString(ids::IDS_FAT_FOLDER), platform::MB_ICONEXCLAMATION);
         EndDownloadSession();
         return;
     }
@@ -108,7 +109,7 @@ void DownloadEngine::DownloadNextSelected() {
     };
     // A recording without pages has nothing to request.
     if (entry->pages <= 0) {
-        m_Host.AppendToCommsLog(StrPrintf(" %s: %u (0)\r\n", LoadResString(37884).c_str(), entry->number));
+        m_Host.AppendToCommsLog(StrPrintf(" %s: %u (0)\r\n", LoadResString(ids::IDS_DOWNLOADING_RECORDING).c_str(), entry->number));
         skipRow();
         return;
     }
@@ -137,9 +138,9 @@ void DownloadEngine::DownloadNextSelected() {
 
     int answer = ResumeContinue;
     if (!m_UnattendedResume) {
-        const std::string format = LoadFormatString(38009, "%f%f%s%s", "%.2f MB / %.2f MB: %s %s");
+        const std::string format = LoadFormatString(ids::IDS_ALREADY_ON_DISK, "%f%f%s%s", "%.2f MB / %.2f MB: %s %s");
         const std::string segmentsText =
-            scan.segments > 1 ? StrPrintf(LoadFormatString(38010, "%u", "(%u)").c_str(), scan.segments) : "";
+            scan.segments > 1 ? StrPrintf(LoadFormatString(ids::IDS_SEGMENT_COUNT, "%u", "(%u)").c_str(), scan.segments) : "";
         const std::string fileName = scan.segments > 1 ? m_Names.base + ".XXX.ix2" : firstSegment;
         const std::string question =
             StrPrintf(format.c_str(), double(scan.audioPages) * kDownloadPageSize / double(kMiB),
@@ -171,7 +172,7 @@ void DownloadEngine::DownloadNextSelected() {
             m_Host.SetBadPageCount(row, 0);
             std::string failed;
             if (!DeleteRecordingFiles(m_Names.base, m_Names.log, &failed)) {
-                m_Host.Message(StrPrintf("%s %s.", LoadResString(37898).c_str(), failed.c_str()),
+                m_Host.Message(StrPrintf("%s %s.", LoadResString(ids::IDS_FILE_NOT_DELETED).c_str(), failed.c_str()),
                                platform::MB_ICONEXCLAMATION);
                 EndDownloadSession();
                 return;
@@ -197,13 +198,13 @@ void DownloadEngine::StartRecordingDownload(int row) {
     m_Host.ReadControls();
     const auto entry = m_Host.Row(row);
     if (!entry) return;
-    m_Host.AppendToCommsLog(StrPrintf(" %s: %u\r\n", LoadResString(37884).c_str(), entry->number));
+    m_Host.AppendToCommsLog(StrPrintf(" %s: %u\r\n", LoadResString(ids::IDS_DOWNLOADING_RECORDING).c_str(), entry->number));
     if (!OpenSegmentFiles()) {
         EndDownloadSession();
         return;
     }
     m_RowBeingDownloaded = row;
-    LogBoth(LoadResString(37830) + "\r\n");
+    LogBoth(LoadResString(ids::IDS_REPORT_RULE) + "\r\n");
     m_BadBlockTries = m_IdenticalCount = 0;
     m_Pull.ResetRepeats();
     std::fill(m_CompareCopy.begin(), m_CompareCopy.end(), uint8_t{0});
@@ -225,7 +226,7 @@ void DownloadEngine::StartRecordingDownload(int row) {
 
 bool DownloadEngine::OpenSegmentFiles() {
     if (m_Files.Open(recordings::SegmentFileName(m_Names.base, m_Plan.segment), m_Names.log)) return true;
-    m_Host.AppendToCommsLog(" " + LoadResString(37823) + "\r\n");
+    m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_SEGMENT_OPEN_FAILED) + "\r\n");
     return false;
 }
 
@@ -294,17 +295,17 @@ void DownloadEngine::StopAfterWriteFailure(const std::string& reason) {
 void DownloadEngine::LogAcceptedBadPages(int count, const std::vector<int>& list) {
     std::string text;
     if (m_IdenticalCount >= 10) {
-        text = LoadResString(37990);
+        text = LoadResString(ids::IDS_BAD_PAGE_IDENTICAL);
         m_BadBlockQuery = true;
     } else {
-        text = LoadResString(37890);
+        text = LoadResString(ids::IDS_BAD_PAGE_ACCEPTED);
     }
     if ((Mode() & ~ReceiveMode::BlockMode) != ReceiveMode::SegmentRange) return;
     const std::string id = m_Host.RecorderId();
     for (int index : list) {
         const std::string line =
-            StrPrintf("%s: %s: %s %s: %05u %s: %" PRId64 "\r\n", text.c_str(), LoadResString(37891).c_str(),
-                      id.c_str(), LoadResString(37836).c_str(), m_Plan.number, LoadResString(37837).c_str(),
+            StrPrintf("%s: %s: %s %s: %05u %s: %" PRId64 "\r\n", text.c_str(), LoadResString(ids::IDS_DOWNLOAD_RECORDER).c_str(),
+                      id.c_str(), LoadResString(ids::IDS_RECORDING_WORD).c_str(), m_Plan.number, LoadResString(ids::IDS_PAGE_WORD).c_str(),
                       m_Plan.firstPageAddress + m_Plan.pagesDone + index);
         m_Host.AppendToCommsLog("\r\n" + line);
         m_Files.Log(line);

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -199,15 +200,15 @@ void DownloadEngine::OnCancelUnconfirmed() {
 std::string DownloadEngine::StopAddressLine(bool withReason) {
     const int64_t address = m_Plan.firstPageAddress + m_Plan.pagesDone;
     if (withReason)
-        return StrPrintf(" %s: %" PRId64 " %s\r\n", LoadResString(37900).c_str(), address,
-                         LoadResString(37804).c_str());
-    return StrPrintf(" %s: %" PRId64 "\r\n", LoadResString(37900).c_str(), address);
+        return StrPrintf(" %s: %" PRId64 " %s\r\n", LoadResString(ids::IDS_DOWNLOAD_STOPPED_AT_PAGE).c_str(), address,
+                         LoadResString(ids::IDS_NO_CONFIRMATION).c_str());
+    return StrPrintf(" %s: %" PRId64 "\r\n", LoadResString(ids::IDS_DOWNLOAD_STOPPED_AT_PAGE).c_str(), address);
 }
 
 void DownloadEngine::OnReplyTimeout() {
     const bool downloading = ReceiveMode::HasDownloadState(Mode());
-    m_Host.AppendToCommsLog(StrPrintf(" %s %s.\r\n", LoadResString(37808).c_str(),
-                                      LoadResString(downloading ? 37806 : 37807).c_str()));
+    m_Host.AppendToCommsLog(StrPrintf(" %s %s.\r\n", LoadResString(ids::IDS_NO_ANSWER_TO_REQUEST).c_str(),
+                                      LoadResString(downloading ? ids::IDS_TRANSFER_DOWNLOAD : ids::IDS_TRANSFER_OTHER).c_str()));
     if (downloading) AbortTransfer();
 }
 

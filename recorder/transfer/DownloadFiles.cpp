@@ -5,6 +5,7 @@
 
 #include "common/File64.h"
 #include "common/SafeFileName.h"
+#include "language/ids.h"
 #include "platform/FileHandle.h"
 #include "platform/FolderListing.h"
 #include "platform/Format.h"
@@ -127,27 +128,27 @@ void DownloadFiles::Log(const std::string& text) {
 }
 
 void DownloadFiles::WriteDownloadLogHead(const DownloadRow& row, const std::string& recorderId) {
-    std::string head = LoadResString(37885) + "\r\n\r\n";
+    std::string head = LoadResString(ids::IDS_DOWNLOAD_LOG) + "\r\n\r\n";
     // The id padded to five characters with zeros in front, as the log has always had it.
     const std::string paddedId = std::string(recorderId.size() < 5 ? 5 - recorderId.size() : 0, '0') + recorderId;
-    head += StrPrintf("%s: %s\r\n", LoadResString(37844).c_str(), paddedId.c_str());
-    head += StrPrintf("%s: %u\r\n", LoadResString(37845).c_str(), row.number);
-    head += StrPrintf("%s: %u Hz\r\n", LoadResString(37850).c_str(), row.sampleRate);
-    head += StrPrintf("%s: %u\r\n", LoadResString(37851).c_str(), static_cast<unsigned>(row.bits));
-    head += StrPrintf("%s: %u\r\n\r\n", LoadResString(37852).c_str(), static_cast<unsigned>(row.channels));
+    head += StrPrintf("%s: %s\r\n", LoadResString(ids::IDS_REPORT_RECORDER).c_str(), paddedId.c_str());
+    head += StrPrintf("%s: %u\r\n", LoadResString(ids::IDS_REPORT_RECORDING_NUMBER).c_str(), row.number);
+    head += StrPrintf("%s: %u Hz\r\n", LoadResString(ids::IDS_REPORT_SAMPLE_RATE).c_str(), row.sampleRate);
+    head += StrPrintf("%s: %u\r\n", LoadResString(ids::IDS_REPORT_BITS).c_str(), static_cast<unsigned>(row.bits));
+    head += StrPrintf("%s: %u\r\n\r\n", LoadResString(ids::IDS_REPORT_CHANNELS).c_str(), static_cast<unsigned>(row.channels));
     const DateTime& t = row.start;
-    head += StrPrintf("%s: %04d/%02d/%02d %02d:%02d:%02d\r\n", LoadResString(37886).c_str(), t.Year(), t.Month(),
+    head += StrPrintf("%s: %04d/%02d/%02d %02d:%02d:%02d\r\n", LoadResString(ids::IDS_DOWNLOAD_RECORDING_START).c_str(), t.Year(), t.Month(),
                       t.Day(), t.Hour(), t.Minute(), t.Second());
     const int64_t seconds = static_cast<int64_t>(std::floor(std::max(0.0, row.durationSeconds) + 0.5));
-    head += StrPrintf("%s: %.0f:%02d:%02d\r\n", LoadResString(37847).c_str(), static_cast<double>(seconds / 3600),
+    head += StrPrintf("%s: %.0f:%02d:%02d\r\n", LoadResString(ids::IDS_REPORT_RECORDING_LENGTH).c_str(), static_cast<double>(seconds / 3600),
                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    head += LoadResString(37830) + "\r\n\r\n";
-    head += LoadResString(37887) + "\r\n\r\n" + LoadResString(37888) + "\r\n";
+    head += LoadResString(ids::IDS_REPORT_RULE) + "\r\n\r\n";
+    head += LoadResString(ids::IDS_SEGMENT_FILES) + "\r\n\r\n" + LoadResString(ids::IDS_DOWNLOAD_LOG_RULE) + "\r\n";
     Log(head);
 }
 
 void DownloadFiles::WriteSegmentNameLine(const std::string& path) {
-    Log(StrPrintf("%s: %s\r\n", LoadResString(37889).c_str(), FileNamePart(path).c_str()));
+    Log(StrPrintf("%s: %s\r\n", LoadResString(ids::IDS_SEGMENT_FILE).c_str(), FileNamePart(path).c_str()));
 }
 
 std::vector<uint32_t> SegmentNumbersOnDisk(const std::string& base) {

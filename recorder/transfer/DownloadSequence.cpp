@@ -2,6 +2,7 @@
 // cancel replies, the end of a recording, progress and the return to idle.
 #include <cinttypes>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/transfer/DownloadEngine.h"
@@ -72,15 +73,15 @@ void DownloadEngine::OnDownloadEnd() {
         NextDownloadStep();
         return;
     }
-    LogBoth(" " + LoadResString(37901) + ".\r\n");
+    LogBoth(" " + LoadResString(ids::IDS_TRANSFER_ENDED_EARLY) + ".\r\n");
     FinishRecordingDownload();
 }
 
 void DownloadEngine::OnDownloadNak() {
     m_Pull.KillReplyTimer();
     if (m_RowBeingDownloaded < 0) return;
-    m_Host.AppendToCommsLog(LoadResString(37947) + "\r\n");
-    m_Files.Log(LoadResString(37947) + "\r\n");
+    m_Host.AppendToCommsLog(LoadResString(ids::IDS_DOWNLOAD_REFUSED) + "\r\n");
+    m_Files.Log(LoadResString(ids::IDS_DOWNLOAD_REFUSED) + "\r\n");
     FinishRecordingDownload();
 }
 
@@ -108,10 +109,10 @@ void DownloadEngine::FinishRecordingDownload() {
         m_Host.SetDownloadProgress(row, m_Plan.pagesDone);
         if (entry->pages > 0 && m_Plan.pagesDone == entry->pages) {
             complete = true;
-            m_Files.Log(LoadResString(37894) + ".\r\n\r\n" + LoadResString(37830) + "\r\n" + LoadResString(37861) +
+            m_Files.Log(LoadResString(ids::IDS_DOWNLOAD_COMPLETE) + ".\r\n\r\n" + LoadResString(ids::IDS_REPORT_RULE) + "\r\n" + LoadResString(ids::IDS_REPORT_END) +
                         "\n");
-            m_Host.AppendToCommsLog(StrPrintf("\r\n %s: (%s) %s\r\n", LoadResString(37829).c_str(),
-                                              m_Files.SegmentPath().c_str(), LoadResString(37894).c_str()));
+            m_Host.AppendToCommsLog(StrPrintf("\r\n %s: (%s) %s\r\n", LoadResString(ids::IDS_RECORDING_FILE).c_str(),
+                                              m_Files.SegmentPath().c_str(), LoadResString(ids::IDS_DOWNLOAD_COMPLETE).c_str()));
         }
     }
     m_Files.Close();
@@ -153,8 +154,8 @@ void DownloadEngine::ContinueBatch(int row, bool complete) {
 void DownloadEngine::ReportResumePoint() {
     const auto entry = m_Host.Row(m_RowBeingDownloaded);
     const int64_t pages = entry ? entry->pages : m_Plan.totalPages;
-    LogBoth(StrPrintf("%s: %" PRId64 " %s %" PRId64 "\r\n", LoadResString(37893).c_str(), m_Plan.pagesOnDisk,
-                      LoadResString(37895).c_str(), pages));
+    LogBoth(StrPrintf("%s: %" PRId64 " %s %" PRId64 "\r\n", LoadResString(ids::IDS_RESUMING_WITH_PAGES).c_str(), m_Plan.pagesOnDisk,
+                      LoadResString(ids::IDS_PAGES_OF).c_str(), pages));
     if (!m_Pull.IsLineMode()) m_Pull.SetMode((Mode() & ~ReceiveMode::BlockMode) | ReceiveMode::LineMode);
     if (m_Plan.pagesDone >= pages)
         FinishRecordingDownload();
@@ -188,7 +189,7 @@ void DownloadEngine::UpdateDownloadProgress(uint32_t pages) {
         const int64_t whole = seconds > 0 ? int64_t(seconds) : 0;
         m_RemainingText = StrPrintf("%3" PRId64 ":%02d", whole / 60, int(whole % 60));
     } else {
-        m_RemainingText = LoadResString(37809);
+        m_RemainingText = LoadResString(ids::IDS_DOWNLOAD_ESTIMATING);
     }
     m_Host.SetTitleProgress(m_ProgressText);
     m_Host.SetRemainingText(m_RemainingText);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/transfer/DownloadPlan.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr uint32_t kPage = kDownloadPageSize;
 constexpr int kOverfullRetryLimit = 3;
 
-constexpr uint32_t kIdsNoConfirmation = 37804;
-constexpr uint32_t kIdsPreviewName = 37805;
-constexpr uint32_t kIdsNoAnswer = 37808;
-constexpr uint32_t kIdsTransferStopped = 37892;
-constexpr uint32_t kIdsPreviewOfRecording = 37941;
-constexpr uint32_t kIdsPreviewStopped = 37942;
-constexpr uint32_t kIdsPreviewBadData = 37943;
-constexpr uint32_t kIdsPreviewComplete = 37944;
-constexpr uint32_t kIdsPreviewSilent = 39170;
-constexpr uint32_t kIdsPreviewEndedEarly = 39171;
 constexpr const char* kPreviewSilentText =
     "The recorder stopped sending the preview after %d of %d pages. The preview was cancelled.";
 constexpr const char* kPreviewEndedEarlyText =
@@ -97,7 +88,7 @@ bool PreviewTransfer::Request(int row) {
     if (ReceiveMode::HasDownloadState(m_Pull.Mode())) return false;
     m_Acceleration = std::clamp<int32_t>(m_Host.Acceleration(), 1, int32_t{kMaxBlockPages});
     m_Verbose = m_Host.Verbose();
-    m_Host.AppendToCommsLog(StrPrintf(" %s: %lu\r\n", LoadResString(kIdsPreviewOfRecording).c_str(),
+    m_Host.AppendToCommsLog(StrPrintf(" %s: %lu\r\n", LoadResString(ids::IDS_PREVIEW_OF_RECORDING).c_str(),
                                       static_cast<unsigned long>(entry->number)));
     m_PreviewActive = true;
     m_Engaged = true;
@@ -137,7 +128,7 @@ void PreviewTransfer::OnBlockFilled() {
     const BlockReceiver& blocks = m_Pull.Blocks();
     m_Pull.StopBlockTimers();
     if (!m_PreviewActive) {
-        m_Pull.Abort(LoadResString(kIdsPreviewStopped));
+        m_Pull.Abort(LoadResString(ids::IDS_PREVIEW_STOPPED));
         return;
     }
     if (blocks.Count() == n * kPage) {
@@ -166,8 +157,8 @@ void PreviewTransfer::OnBlockFilled() {
     m_Host.AppendToCommsLog("v");
     m_Host.RefreshControls();
     if (m_OverfullRetries > kOverfullRetryLimit) {
-        m_Pull.Abort(LoadResString(kIdsPreviewStopped));
-        m_Host.Message(LoadResString(kIdsPreviewBadData));
+        m_Pull.Abort(LoadResString(ids::IDS_PREVIEW_STOPPED));
+        m_Host.Message(LoadResString(ids::IDS_PREVIEW_TOO_MUCH_DATA));
         m_PreviewActive = false;
         m_Host.UpdateControls();
         return;
@@ -181,21 +172,21 @@ void PreviewTransfer::OnSilence() {
     m_PreviewActive = false;
     m_Host.RefreshControls();
     m_Pull.Abort("");
-    const std::string text = StrPrintf(LoadFormatString(kIdsPreviewSilent, "%d%d", kPreviewSilentText).c_str(),
+    const std::string text = StrPrintf(LoadFormatString(ids::IDS_PREVIEW_SILENT, "%d%d", kPreviewSilentText).c_str(),
                                        static_cast<int>(m_PagesReceived), m_PageCount);
     m_Host.AppendToCommsLog(" " + text + "\r\n");
     m_Host.Message(text);
 }
 
 void PreviewTransfer::OnCancelUnconfirmed() {
-    m_Host.AppendToCommsLog(StrPrintf(" %s %s\r\n", LoadResString(kIdsTransferStopped).c_str(),
-                                      LoadResString(kIdsNoConfirmation).c_str()));
+    m_Host.AppendToCommsLog(StrPrintf(" %s %s\r\n", LoadResString(ids::IDS_TRANSFER_STOPPED).c_str(),
+                                      LoadResString(ids::IDS_NO_CONFIRMATION).c_str()));
     OnEnd();
 }
 
 void PreviewTransfer::OnReplyTimeout() {
-    m_Host.AppendToCommsLog(StrPrintf(" %s %s.\r\n", LoadResString(kIdsNoAnswer).c_str(),
-                                      LoadResString(kIdsPreviewName).c_str()));
+    m_Host.AppendToCommsLog(StrPrintf(" %s %s.\r\n", LoadResString(ids::IDS_NO_ANSWER_TO_REQUEST).c_str(),
+                                      LoadResString(ids::IDS_PREVIEW_WORD).c_str()));
     m_Pull.Abort("");
 }
 
@@ -204,10 +195,10 @@ void PreviewTransfer::OnEnd() {
     m_Pull.Stop();
     if (m_PreviewActive) {
         if (m_PagesReceived >= m_PageCount) {
-            m_Host.AppendToCommsLog(" " + LoadResString(kIdsPreviewComplete) + "\r\n");
+            m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_PREVIEW_COMPLETE) + "\r\n");
             if (m_Host.Row(m_Row)) m_Host.ShowOverview(m_Overview, m_Channels);
         } else {
-            const std::string text = StrPrintf(LoadFormatString(kIdsPreviewEndedEarly, "%d%d", kPreviewEndedEarlyText).c_str(),
+            const std::string text = StrPrintf(LoadFormatString(ids::IDS_PREVIEW_ENDED_EARLY, "%d%d", kPreviewEndedEarlyText).c_str(),
                                                static_cast<int>(m_PagesReceived), m_PageCount);
             m_Host.AppendToCommsLog(" " + text + "\r\n");
             m_Host.Message(text);

@@ -10,7 +10,6 @@ namespace storeforward {
 
 namespace {
 constexpr int kIntegrationsEntry = 32841, kOfflineCommand = 32849;
-constexpr uint32_t kIdsNotConnected = 37762, kIdsPX1Connected = 38132, kIdsWorkingOffline = 38137;
 constexpr const char* kPX1Talker = "$KSA,";
 }  // namespace
 
@@ -48,7 +47,7 @@ bool PX1Windows::Recognise(const std::string& line) {
     if (line.find(kPX1Talker) == std::string::npos) return false;
     m_Link.SetDeviceKind(DevicePX1);
     m_Link.ShowIntegrationsEntry(DevicePX1);
-    m_Link.SetStatusText(platform::LoadResString(kIdsPX1Connected));
+    m_Link.SetStatusText(platform::LoadResString(ids::IDS_PX1_CONNECTED));
     m_Link.UpdateControls();
     if (m_Dlg) {
         m_Dlg->SetMode(px1::PX1Connected);
@@ -87,8 +86,8 @@ bool PX1Windows::OnMenuCommand(int command) {
 void PX1Windows::WorkOffline() {
     if (m_Dlg) m_Dlg->SetMode(px1::PX1Offline);
     m_Link.ResetSession();
-    m_Link.SetStatusText(platform::LoadResString(kIdsNotConnected));
-    m_Link.LogStringId(kIdsWorkingOffline);
+    m_Link.SetStatusText(platform::LoadResString(ids::IDS_NOT_CONNECTED));
+    m_Link.LogStringId(ids::IDS_PX1_WORKING_OFFLINE);
     m_Link.GoOffline();
     if (m_Dlg) m_Dlg->ReadDevice();
 }

@@ -11,7 +11,6 @@ namespace storeforward {
 
 namespace {
 constexpr int kIntegrationsEntry = 32772;
-constexpr uint32_t kIdsSnfConnected = 38057;
 constexpr const char* kReceiverTalker = "$KSM,";
 constexpr const char* kReceiverDevice = "DEVICE,SNF";
 }  // namespace
@@ -54,7 +53,7 @@ bool SnfWindows::Recognise(const std::string& line) {
     m_Link.OnUnitIdentified();
     m_Link.SetDeviceKind(DeviceSnF);
     m_Link.ShowIntegrationsEntry(DeviceSnF);
-    m_Link.SetStatusText(platform::LoadResString(kIdsSnfConnected));
+    m_Link.SetStatusText(platform::LoadResString(ids::IDS_SNF_CONNECTED));
     m_Link.UpdateControls();
     if (m_Dlg) m_Dlg->ReadDevice();
     return true;

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "TempFolder.h"
+#include "language/ids.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -35,7 +36,7 @@ protected:
         platform::SetPrompt(&prompt);
         platform::SetProfilePath(dir.File("settings.ini"));
         platform::Profile().Load();
-        platform::SetResString(146, "Corvane2");
+        platform::SetResString(ids::IDS_APP_NAME, "Corvane2");
         frame = new wxFrame(nullptr, wxID_ANY, "main");
         auto* menu = new wxMenu;
         // wx doubts ids above 0x7FFF, yet GTK menus take them; the main

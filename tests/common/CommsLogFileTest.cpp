@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "common/CommsLogText.h"
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "platform/VirtualClock.h"
 
@@ -36,7 +37,7 @@ class CommsLogFileTest : public ::testing::Test, public platform::TimerHost {
 protected:
     CommsLogFileTest() : log(this, [this] { return now; }) {
         platform::SetClock(&clock);
-        platform::SetResString(146, "Corvane2");
+        platform::SetResString(ids::IDS_APP_NAME, "Corvane2");
         log.SetFolder(dir.Path());
     }
     ~CommsLogFileTest() override { platform::SetClock(nullptr); }

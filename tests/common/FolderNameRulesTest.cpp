@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 
@@ -112,11 +113,11 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         platform::SetPrompt(&m_prompt);
-        platform::SetResString(146, "Program");
-        platform::SetResString(37726, "Folder:");
-        platform::SetResString(37727, "Create it?");
-        platform::SetResString(37728, "Invalid name.");
-        platform::SetResString(37729, "Not created.");
+        platform::SetResString(ids::IDS_APP_NAME, "Program");
+        platform::SetResString(ids::IDS_FOLDER_HEADING, "Folder:");
+        platform::SetResString(ids::IDS_ASK_CREATE_FOLDER, "Create it?");
+        platform::SetResString(ids::IDS_FOLDER_NAME_INVALID, "Invalid name.");
+        platform::SetResString(ids::IDS_FOLDER_NOT_CREATED, "Not created.");
     }
     void TearDown() override {
         platform::SetPrompt(nullptr);

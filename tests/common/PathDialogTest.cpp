@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "language/ids.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -24,7 +25,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         platform::SetPrompt(&m_prompt);
-        platform::SetResString(37727, "Create it?");
+        platform::SetResString(ids::IDS_ASK_CREATE_FOLDER, "Create it?");
     }
     void TearDown() override {
         platform::SetPrompt(nullptr);

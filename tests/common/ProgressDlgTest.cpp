@@ -10,6 +10,7 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 #include "tests/common/WxGuiEnvironment.h"
@@ -111,7 +112,7 @@ TEST(ProgressDlgTemplateTest, ComesFromTheLanguageLibrary) {
         GTEST_SKIP() << "the language library is not built";
     std::string error;
     ASSERT_TRUE(platform::LoadLanguageLibrary(archive, &error)) << error;
-    EXPECT_FALSE(platform::LoadResString(37727).empty());
+    EXPECT_FALSE(platform::LoadResString(ids::IDS_ASK_CREATE_FOLDER).empty());
 
     auto* dlg = new CProgressDlg;
     ASSERT_TRUE(dlg->Create());

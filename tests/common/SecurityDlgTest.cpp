@@ -15,6 +15,7 @@
 #include "common/SecNewPasswordDlg.h"
 #include "common/SecPasswordDlg.h"
 #include "controls/CheckableGroupBoxCtrl.h"
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
@@ -151,8 +152,8 @@ TEST_F(SecurityDlgTest, WrongPasswordIsRefusedAndTheQuestionStays) {
     const auto result = RunUserRightsDialog(frame, Locked());
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, platform::LoadResString(37960));
-    EXPECT_EQ(messages[0].caption, platform::LoadResString(146));
+    EXPECT_EQ(messages[0].text, platform::LoadResString(ids::IDS_SEC_WRONG_PASSWORD));
+    EXPECT_EQ(messages[0].caption, platform::LoadResString(ids::IDS_APP_NAME));
     EXPECT_EQ(messages[0].style & platform::MB_ICONMASK, unsigned(platform::MB_ICONERROR));
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->active);
@@ -170,7 +171,7 @@ TEST_F(SecurityDlgTest, DamagedStoredPasswordNeverOpensTheLock) {
         }
     }
     for (const auto& m : Messages())
-        EXPECT_EQ(m.text, platform::LoadResString(37960));
+        EXPECT_EQ(m.text, platform::LoadResString(ids::IDS_SEC_WRONG_PASSWORD));
 }
 
 TEST_F(SecurityDlgTest, TurningTheLockOnNeedsAPassword) {
@@ -184,7 +185,7 @@ TEST_F(SecurityDlgTest, TurningTheLockOnNeedsAPassword) {
     EXPECT_FALSE(RunUserRightsDialog(frame, SecuritySettings{}).has_value());
     EXPECT_FALSE(firstOk);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, platform::LoadResString(37965));
+    EXPECT_EQ(Messages()[0].text, platform::LoadResString(ids::IDS_SEC_LOCK_NEEDS_PASSWORD));
     EXPECT_EQ(Messages()[0].style & platform::MB_ICONMASK, unsigned(platform::MB_ICONEXCLAMATION));
 
     // A stored value that no password can match counts as none.
@@ -194,7 +195,7 @@ TEST_F(SecurityDlgTest, TurningTheLockOnNeedsAPassword) {
     AnswerLock([](CSecurityDlg& dlg) { dlg.LockGroup()->SetCheck(1); });
     EXPECT_FALSE(RunUserRightsDialog(frame, garbage).has_value());
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, platform::LoadResString(37965));
+    EXPECT_EQ(Messages()[0].text, platform::LoadResString(ids::IDS_SEC_LOCK_NEEDS_PASSWORD));
 }
 
 TEST_F(SecurityDlgTest, NewPasswordTypedTwiceAlikeLocks) {
@@ -222,8 +223,8 @@ TEST_F(SecurityDlgTest, NewPasswordTypedTwiceAlikeLocks) {
     const auto result = RunUserRightsDialog(frame, SecuritySettings{});
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, platform::LoadResString(37961));
-    EXPECT_EQ(messages[1].text, platform::LoadResString(37962));
+    EXPECT_EQ(messages[0].text, platform::LoadResString(ids::IDS_SEC_NO_NEW_PASSWORD));
+    EXPECT_EQ(messages[1].text, platform::LoadResString(ids::IDS_SEC_PASSWORDS_DIFFER));
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->active);
     EXPECT_EQ(result->restrictions, uint32_t(RightsDownload));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/PasswordHash.h"
+#include "language/ids.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ TEST(SecuritySettingsTest, NewPasswordRules) {
         const wchar_t* second;
         uint32_t message;
     } cases[] = {
-        {L"", L"", 37961}, {L"", L"x", 37961}, {L"Abc", L"abc", 37962}, {L"Abc", L"Abc ", 37962}, {L"Abc", L"Abc", 0},
+        {L"", L"", ids::IDS_SEC_NO_NEW_PASSWORD}, {L"", L"x", ids::IDS_SEC_NO_NEW_PASSWORD},
+        {L"Abc", L"abc", ids::IDS_SEC_PASSWORDS_DIFFER}, {L"Abc", L"Abc ", ids::IDS_SEC_PASSWORDS_DIFFER},
+        {L"Abc", L"Abc", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckNewPassword(SecretText(c.first), SecretText(c.second)), c.message) << c.first << "/" << c.second;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "language/ids.h"
 #include "platform/ComPortMap.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFile.h"
@@ -23,8 +24,8 @@ protected:
         dir = fs::temp_directory_path() / ("corvane-link-sys-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        platform::SetResString(kIdsVersionProduct, "Corvane2");
-        platform::SetResString(kIdsVersionWord, "Version");
+        platform::SetResString(ids::IDS_VERSION_PRODUCT, "Corvane2");
+        platform::SetResString(ids::IDS_VERSION_WORD, "Version");
     }
     void TearDown() override {
         platform::SetProfilePath("");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 #include "tests/support/WxTestApp.h"
@@ -44,7 +45,8 @@ protected:
 
 TEST_F(RecordingListCtrlTest, ColumnsCarryTheirHeadings) {
     ASSERT_EQ(list->GetColumnCount(), 8);
-    const uint32_t headings[] = {37737, 37738, 37739, 37742, 37740, 37741, 37743, 37744};
+    const uint32_t headings[] = {ids::IDS_LIST_NUMBER, ids::IDS_LIST_START, ids::IDS_LIST_LENGTH, ids::IDS_LIST_PERCENT,
+                                 ids::IDS_LIST_BAD,    ids::IDS_LIST_RATE,  ids::IDS_BIT,         ids::IDS_LIST_CHANNELS};
     for (int i = 0; i < 8; ++i) {
         wxListItem col;
         col.SetMask(wxLIST_MASK_TEXT);
@@ -62,7 +64,7 @@ TEST_F(RecordingListCtrlTest, AddedRowShowsTheRecordingAndOwnsItsEntry) {
     EXPECT_EQ(Cell(0, 4), "0");
     EXPECT_EQ(Cell(0, 5), "8000");
     EXPECT_EQ(Cell(0, 6), "16");
-    EXPECT_EQ(Cell(0, 7), platform::ResString(37731));
+    EXPECT_EQ(Cell(0, 7), platform::ResString(ids::IDS_MONO));
     const RecordingEntry* e = list->GetRecording(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->number, 3u);
@@ -76,7 +78,7 @@ TEST_F(RecordingListCtrlTest, AddedRowShowsTheRecordingAndOwnsItsEntry) {
     unknown.channels = 0;
     ASSERT_EQ(list->AddRecording(unknown), 1);
     EXPECT_EQ(Cell(1, 2), "0:00:00");
-    EXPECT_EQ(Cell(1, 7), platform::ResString(37999));
+    EXPECT_EQ(Cell(1, 7), platform::ResString(ids::IDS_CHANNELS_UNKNOWN));
     EXPECT_EQ(list->EntryCount(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "tests/support/WxTestApp.h"
 
@@ -113,7 +114,7 @@ TEST_F(RookTabCtrlTest, FailedInsertIsReportedAndTheCallerKeepsThePage) {
     auto* page = new TestPage("Logs", CRookTabPage::kDefaultIcon);
     EXPECT_FALSE(tabs->AddPage(3, page, true));
     ASSERT_EQ(testsupport::Prompt().History().size(), 1u);
-    EXPECT_EQ(testsupport::Prompt().History()[0].text, platform::LoadResString(38049) + " Logs");
+    EXPECT_EQ(testsupport::Prompt().History()[0].text, platform::LoadResString(ids::IDS_TAB_INSERT_FAILED) + " Logs");
     EXPECT_EQ(testsupport::Prompt().History()[0].style & platform::MB_ICONMASK, unsigned(platform::MB_ICONERROR));
     EXPECT_EQ(page->GetHandle(), nullptr);
     EXPECT_EQ(tabs->GetPageCount(), 0u);

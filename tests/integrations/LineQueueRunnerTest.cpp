@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "language/ids.h"
 #include "platform/VirtualClock.h"
 
 namespace {
@@ -17,6 +18,13 @@ using integrations::LineQueuePolicy;
 using integrations::LineQueueRunner;
 using integrations::MatchKeywordInFieldThree;
 using integrations::MatchTalkerAndKeyword;
+
+// The notes the queue logs, by what they say, so that the traces read as text.
+std::string LoggedNote(int id) {
+    if (id == ids::IDS_INTEG_COMMAND_GIVEN_UP) return "given up";
+    if (id == ids::IDS_INTEG_CANCELLED) return "cancelled";
+    return std::to_string(id);
+}
 
 // Everything the queue asked of its host, stamped with the virtual time
 // since the start of the test.
@@ -28,7 +36,7 @@ public:
         events.push_back(Stamp() + " send " + line.substr(0, line.find('\r')));
         if (onSend) onSend(line);
     }
-    void LogStringId(int id) override { events.push_back(Stamp() + " log " + std::to_string(id)); }
+    void LogStringId(int id) override { events.push_back(Stamp() + " log " + LoggedNote(id)); }
     bool IsCancelRequested() override { return cancel; }
     void ClearCancelRequest() override { cancel = false; }
     void OnQueueProgress(int done, int total) override {
@@ -75,7 +83,7 @@ TEST_F(LineQueueRunnerTest, UnansweredLineGoesOutFiveTimesThenTheNextFollowsAt25
     runner.Start();
     clock.Advance(25000);
     EXPECT_EQ(host.events, (std::vector<std::string>{"0 send $KQC,,VER", "5000 send $KQC,,VER", "10000 send $KQC,,VER",
-                                                     "15000 send $KQC,,VER", "20000 send $KQC,,VER", "25000 log 38041",
+                                                     "15000 send $KQC,,VER", "20000 send $KQC,,VER", "25000 log given up",
                                                      "25000 send $KQC,,CTL"}));
     EXPECT_EQ(host.progress, (std::vector<std::string>{"1/2"}));
     EXPECT_EQ(clock.DueTime(&runner, 3), clock.NowMs() + 5000);
@@ -112,7 +120,7 @@ TEST_F(LineQueueRunnerTest, CancelEndsTheRunAtTheNextSendAndIsLogged) {
     clock.Advance(2000);  // a pending line is not cut off: Cancel waits for the next send
     EXPECT_TRUE(runner.IsRunning());
     runner.OnReply("$KQA,,CTL,ON,OFF,ON");
-    EXPECT_EQ(host.events, (std::vector<std::string>{"0 send $KQC,,CTL,ON,OFF,ON", "2000 log 38042",
+    EXPECT_EQ(host.events, (std::vector<std::string>{"0 send $KQC,,CTL,ON,OFF,ON", "2000 log cancelled",
                                                      "2000 finished cancelled"}));
     EXPECT_FALSE(host.cancel);
     EXPECT_FALSE(runner.IsRunning());
@@ -127,7 +135,7 @@ TEST_F(LineQueueRunnerTest, CancelAlsoEndsAResend) {
     runner.Start();
     host.cancel = true;
     clock.Advance(5000);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"0 send $KQC,,VER", "5000 log 38042", "5000 finished cancelled"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"0 send $KQC,,VER", "5000 log cancelled", "5000 finished cancelled"}));
 }
 
 TEST_F(LineQueueRunnerTest, CancelPressedBeforeTheStartSendsNothing) {
@@ -135,7 +143,7 @@ TEST_F(LineQueueRunnerTest, CancelPressedBeforeTheStartSendsNothing) {
     runner.Load({"$KQC,,VER\r\n"});
     host.cancel = true;
     runner.Start();
-    EXPECT_EQ(host.events, (std::vector<std::string>{"0 log 38042", "0 finished cancelled"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"0 log cancelled", "0 finished cancelled"}));
 }
 
 TEST_F(LineQueueRunnerTest, EmptyQueueFinishesAtOnce) {
@@ -157,7 +165,7 @@ TEST_F(LineQueueRunnerTest, WithoutCancelTheRunGoesOnToTheEnd) {
     runner.OnReply("$KSA,,TIME,20240101,120000");
     EXPECT_EQ(host.events.front(), "0 send $KSC,,VER");
     EXPECT_EQ(host.events[4], "32000 send $KSC,,VER");
-    EXPECT_EQ(host.events[5], "40000 log 38041");
+    EXPECT_EQ(host.events[5], "40000 log given up");
     EXPECT_EQ(host.events[6], "40000 send $KSC,,TIME");
     EXPECT_EQ(host.events.back(), "40000 finished");
     EXPECT_TRUE(host.cancel);  // not this queue's to clear
@@ -178,7 +186,7 @@ TEST_F(LineQueueRunnerTest, StepPauseComesBeforeTheFirstAndAnsweredLinesButNotAf
     clock.Advance(250 + 25000);
     EXPECT_EQ(host.events, (std::vector<std::string>{"250 send $KSC,,OFFLINE", "1500 send $KSC,,LST",
                                                      "6500 send $KSC,,LST", "11500 send $KSC,,LST",
-                                                     "16500 send $KSC,,LST", "21500 send $KSC,,LST", "26500 log 38041",
+                                                     "16500 send $KSC,,LST", "21500 send $KSC,,LST", "26500 log given up",
                                                      "26500 send $KSC,,VER"}));
     // Still working: the time-out starts again and the sends are not counted.
     clock.Advance(4000);

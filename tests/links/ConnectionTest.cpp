@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "language/ids.h"
 #include "platform/ComPortMap.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
@@ -27,9 +28,10 @@ protected:
                                     [this](const std::string& p) { return present.count(p) > 0; }});
         platform::ClearStringTable();
         const std::pair<unsigned, const char*> names[] = {
-            {37703, "None"}, {37707, "COM"}, {37803, "Tether I cable"}, {37997, "Tether 2 cable"},
-            {37998, "Tether 2"}, {38003, "COM port"}, {38076, "Tether 3 cable"}, {38077, "Bluetooth"},
-            {38115, "PX1 unit"},
+            {ids::IDS_LINK_NONE, "None"}, {ids::IDS_COM, "COM"}, {ids::IDS_LINK_TETHER1, "Tether I cable"},
+            {ids::IDS_LINK_TETHER2, "Tether 2 cable"}, {ids::IDS_LINK_FAMILY_TETHER2, "Tether 2"},
+            {ids::IDS_LINK_SERIAL, "COM port"}, {ids::IDS_LINK_TETHER3, "Tether 3 cable"},
+            {ids::IDS_LINK_BLUETOOTH, "Bluetooth"}, {ids::IDS_LINK_PX1, "PX1 unit"},
         };
         for (const auto& [id, text] : names) platform::SetResString(id, text);
     }
@@ -101,7 +103,7 @@ TEST_F(ConnectionTest, SpeedIsStoredAsGiven) {
 TEST_F(ConnectionTest, NamesAreCutTo255Characters) {
     std::string longName;
     for (int i = 0; i < 300; ++i) longName += "\xc3\xa9";  // é
-    platform::SetResString(38003, longName);
+    platform::SetResString(ids::IDS_LINK_SERIAL, longName);
     CConnectionSerial k;
     EXPECT_EQ(k.GetName(), longName.substr(0, 510));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "language/ids.h"
 #include "links/PortCode.h"
 #include "platform/StringTable.h"
 #include "platform/VirtualClock.h"
@@ -55,7 +56,7 @@ private:
 };
 
 TEST(SerialFacade, WithNothingAttachedEveryCallIsHarmless) {
-    platform::SetResString(kIdsNoLinkDescription, "No information");
+    platform::SetResString(ids::IDS_NO_LINK_DESCRIPTION, "No information");
     CSerial serial;
     char buf[4];
     int baud = 77;
@@ -86,7 +87,7 @@ TEST(SerialFacade, AttachRefusesNullAndClosedLinks) {
 }
 
 TEST(SerialFacade, ForwardsToTheLinkAndDeletesItOnClose) {
-    platform::SetResString(kIdsNoLinkDescription, "No information");
+    platform::SetResString(ids::IDS_NO_LINK_DESCRIPTION, "No information");
     CSerial serial;
     int destroyed = 0;
     auto owned = std::make_unique<FakeLink>(true, &destroyed);

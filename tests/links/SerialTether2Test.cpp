@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "language/ids.h"
 #include "links/CableOpeners.h"
 #include "links/QuickUsbModules.h"
 #include "platform/StringTable.h"
@@ -168,7 +169,7 @@ TEST_F(SerialTether2Test, OpenCommandsTheCable) {
 }
 
 TEST_F(SerialTether2Test, TheDescriptionComesFromTheModule) {
-    platform::SetResString(kIdsNoLinkDescription, "No information");
+    platform::SetResString(ids::IDS_NO_LINK_DESCRIPTION, "No information");
     module.SetDescriptor("Tether2 QUSB");
     module.SetSetting(17, 0x0101);
     ASSERT_EQ(link.Open(&host, 0, 115200), 0);

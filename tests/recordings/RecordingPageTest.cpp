@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "language/ids.h"
 #include "recordings/ModelTable.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -322,11 +323,11 @@ TEST(ModelTable, KindMustSuitTheType)
         uint32_t message;
     };
     const Case cases[] = {
-        {T::V2, Kind3, true, 0},    {T::V4, Carrier, true, 0},  {T::V2, kind(2), false, 37716},
-        {T::V2, kind(0), false, 37716}, {T::V4, Kind5, false, 37717}, {T::V2, kind(7), false, 37717},
-        {T::T2, Kind5, true, 0},    {T::T2, Kind4, false, 37716}, {T::T2, Carrier, false, 37717},
-        {T::V3, Carrier, true, 0},  {T::Q2, Kind5, true, 0},    {T::V3, Kind4, false, 37716},
-        {T::V5, Kind6, false, 37717}, {T::Unknown, Kind5, false, 0}, {static_cast<T>(11), Kind5, false, 0},
+        {T::V2, Kind3, true, 0},    {T::V4, Carrier, true, 0},  {T::V2, kind(2), false, ids::IDS_CODING_UNSUPPORTED},
+        {T::V2, kind(0), false, ids::IDS_CODING_UNSUPPORTED}, {T::V4, Kind5, false, ids::IDS_CODING_UNKNOWN}, {T::V2, kind(7), false, ids::IDS_CODING_UNKNOWN},
+        {T::T2, Kind5, true, 0},    {T::T2, Kind4, false, ids::IDS_CODING_UNSUPPORTED}, {T::T2, Carrier, false, ids::IDS_CODING_UNKNOWN},
+        {T::V3, Carrier, true, 0},  {T::Q2, Kind5, true, 0},    {T::V3, Kind4, false, ids::IDS_CODING_UNSUPPORTED},
+        {T::V5, Kind6, false, ids::IDS_CODING_UNKNOWN}, {T::Unknown, Kind5, false, 0}, {static_cast<T>(11), Kind5, false, 0},
     };
     for (const Case& c : cases) {
         const ModelSupport s = CheckModelSupported(c.type, c.kind);

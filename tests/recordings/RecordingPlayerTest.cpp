@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "tests/recordings/RecordingTestFiles.h"
 #include "tests/recordings/SilentSinkFixture.h"
@@ -29,8 +30,8 @@ class RecordingPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetResString(37715, "The recording could not be opened:");
-        platform::SetResString(37776, "The sound output device cannot be used.");
+        platform::SetResString(ids::IDS_RECORDING_NOT_OPENED, "The recording could not be opened:");
+        platform::SetResString(ids::IDS_SOUND_DEVICE_UNUSABLE, "The sound output device cannot be used.");
         // 8 kHz 16-bit mono from 4-bit codes: 2042 bytes a page, 16000 bytes a second.
         rec = MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 30, 11);
         perPage = rec.pcm.size() / rec.pages.size();

@@ -240,7 +240,7 @@ TEST_F(BluetoothWindowTest, AManagerVanishingMidDownloadKeepsWholePagesAndTheDow
     ExpectSimulatorsPagesOnDisk();
     // Resumed where the whole pages ended, not begun afresh.
     const std::string log = ReadFile(root + "/dl/Default.V3-02002.1.txt");
-    EXPECT_NE(log.find(platform::LoadResString(37893) + ": "), std::string::npos) << log;
+    EXPECT_NE(log.find(platform::LoadResString(ids::IDS_RESUMING_WITH_PAGES) + ": "), std::string::npos) << log;
 }
 
 }  // namespace

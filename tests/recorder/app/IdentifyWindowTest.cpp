@@ -194,7 +194,7 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
         if (!kind || !second) return platform::IDCANCEL;
         kind->SetSelection(static_cast<int>(recorder::ConfigKind::Com));
         dlg->OnKindChanged();
-        if (!second->SetStringSelection(platform::ResString(37707) + "1")) return platform::IDCANCEL;
+        if (!second->SetStringSelection(platform::ResString(ids::IDS_COM) + "1")) return platform::IDCANCEL;
         return dlg->OnOK() ? platform::IDOK : platform::IDCANCEL;
     });
     wnd = new CCorvane2Dlg;
@@ -221,7 +221,7 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
     EXPECT_EQ(idText->GetLabel(), "V3-01234");
     auto* status = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetLabel(), platform::ResString(37953));
+    EXPECT_EQ(status->GetLabel(), platform::ResString(ids::IDS_CONNECTED));
     EXPECT_EQ(wnd->Recorder().FirmwareText(), "V3 0.018,20100301,1200");
     EXPECT_EQ(wnd->Recorder().RecorderFormat().sampleRate, 8000);
     EXPECT_EQ(wnd->Recorder().TotalEraseBlocks(), 8192u);
@@ -229,7 +229,7 @@ TEST_F(IdentifyWindowTest, FirstStartConfiguresComOneThenIdentifiesAndListsTheRe
     EXPECT_NE(wnd->Recorder().MemoryText().find("1024 MB"), std::string::npos) << wnd->Recorder().MemoryText();
 
     // A V3 recorder: 8-bit WAV estimates, its family's samples per page.
-    const std::string mono = platform::LoadResString(37731), stereo = platform::LoadResString(37732);
+    const std::string mono = platform::LoadResString(ids::IDS_MONO), stereo = platform::LoadResString(ids::IDS_STEREO);
     ASSERT_EQ(List()->GetItemCount(), 4);
     using Texts = std::vector<std::string>;
     EXPECT_EQ(Row(0), (Texts{"    1", "Fri, 17 May 2024, 10:20:30 ", "0:01:04", "0", "0", "8000", "8", mono}));
@@ -292,7 +292,7 @@ TEST_F(IdentifyWindowTest, MalformedListingLinesAreRefusedAndNothingLeavesTheDow
     EXPECT_EQ(id.find(".."), std::string::npos) << id;
     EXPECT_NE(id.front(), '.') << id;
     ASSERT_EQ(List()->GetItemCount(), 3);
-    const std::string refused = platform::StrPrintf(platform::LoadFormatString(37910, "%s", "%s").c_str(),
+    const std::string refused = platform::StrPrintf(platform::LoadFormatString(ids::IDS_LIST_LINE_REFUSED, "%s", "%s").c_str(),
                                                     "Invalid Parameter(s)");
     EXPECT_EQ(CountLogged(refused), 1u);
     // The listing failed on COM 1: no speed step-down, the chain goes on.
@@ -398,7 +398,7 @@ TEST_P(IdentifyVariantTest, ChainRunsToItsEnd) {
     EXPECT_EQ(HostCommands(), GetParam().chain);
     EXPECT_EQ(List()->GetItemCount(), 4);
     EXPECT_TRUE(wnd->Link().SessionEstablished());
-    EXPECT_EQ(Logged(" " + platform::LoadResString(37973) + "\r\n"), GetParam().kind == DeviceT2);
+    EXPECT_EQ(Logged(" " + platform::LoadResString(ids::IDS_T2_FOUND) + "\r\n"), GetParam().kind == DeviceT2);
     // Polling goes on once the chain has ended.
     const int pings = CountHost("$V2,PING");
     ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings && !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
@@ -443,7 +443,7 @@ TEST_F(IdentifyWindowTest, UnansweredVoxQueryEndsTheChainAfterItsTimeOut) {
     EXPECT_GE(Clock().NowMs(), sent + 3000);
     EXPECT_EQ(CountHost("$V2,VOX"), 1);
     EXPECT_FALSE(wnd->Recorder().VoxSupported());
-    EXPECT_TRUE(Logged(" " + platform::LoadResString(38022) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(ids::IDS_NO_VOX) + "\r\n"));
     EXPECT_TRUE(wnd->Link().SessionEstablished());
 }
 
@@ -479,7 +479,7 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     ASSERT_TRUE(Drive([&] { return wnd->Recorder().ChainComplete(); }));
     testsupport::PumpEvents();
     EXPECT_EQ(wnd->ClockWarning() != nullptr && wnd->ClockWarning()->IsShown(), warned);
-    EXPECT_EQ(Logged(" " + platform::LoadResString(37930) + "\r\n"), warned);
+    EXPECT_EQ(Logged(" " + platform::LoadResString(ids::IDS_CLOCK_DRIFTS) + "\r\n"), warned);
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Message), 0);
     // Left alone, the warning closes itself and the clock is read again;
     // the chain goes on to the VOX query from there.

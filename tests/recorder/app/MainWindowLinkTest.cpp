@@ -242,7 +242,7 @@ TEST_F(MainWindowLinkTest, OpensFourSecondsAfterStartAtTheDefaultSpeedAndPings) 
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 1; }));
     // The PONG stops the reply timer; neither the ping nor the PONG is logged.
     ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
-    EXPECT_TRUE(Logged(" " + platform::LoadResString(37790) + " [" + platform::LoadResString(37707) + "]\r\n"));
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(ids::IDS_LINK_OPENED) + " [" + platform::LoadResString(ids::IDS_COM) + "]\r\n"));
     EXPECT_FALSE(Logged("PING"));
     EXPECT_FALSE(Logged("PONG"));
 }
@@ -268,7 +268,7 @@ TEST_F(MainWindowLinkTest, IdleSessionKeepsPingingWithoutLoggingPings) {
         ASSERT_TRUE(PumpUntil([&] { return Clock().IsTimerSet(&wnd->Link(), TimerPing); })) << i;
     }
     EXPECT_FALSE(Logged("PING"));
-    EXPECT_FALSE(Logged(platform::LoadResString(37801)));
+    EXPECT_FALSE(Logged(platform::LoadResString(ids::IDS_NO_REPLY)));
 }
 
 TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
@@ -290,7 +290,7 @@ TEST_F(MainWindowLinkTest, CommandsAndRepliesAreLoggedAndSecretsMasked) {
     // An embedded line end never reaches the wire and the link stays up.
     const size_t before = peer.Lines().size();
     EXPECT_FALSE(wnd->Link().SendCommand("$V2,NAME,x\r\n$V2,FMT\r\n", true));
-    EXPECT_TRUE(Logged(platform::LoadResString(39101)));
+    EXPECT_TRUE(Logged(platform::LoadResString(ids::IDS_COMMAND_REFUSED)));
     EXPECT_TRUE(wnd->IsLinkOpen());
     ASSERT_TRUE(wnd->Link().Ping(true));
     ASSERT_TRUE(PumpUntil([&] { return !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
@@ -323,20 +323,20 @@ TEST_F(MainWindowLinkTest, UnansweredLinesClimbToTheSpeedSearch) {
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 1; }));
     // The opening ping counts as a command: logged as unanswered, pinged again.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
-    EXPECT_TRUE(Logged(platform::LoadResString(37801) + "\r\n"));
+    EXPECT_TRUE(Logged(platform::LoadResString(ids::IDS_NO_REPLY) + "\r\n"));
     EXPECT_TRUE(wnd->Link().PingArmed());
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 2; }));
     // The first unanswered ping of the run: one more plain ping.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") == 3; }));
-    EXPECT_EQ(Status(), platform::LoadResString(37762));
+    EXPECT_EQ(Status(), platform::LoadResString(ids::IDS_NOT_CONNECTED));
     // Then a search step: two pings (the second one's purge may drop the
     // first from the pseudo-terminal), the status shows the search.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return peer.Count("$V2,PING") >= 4; }));
-    EXPECT_EQ(Status(), platform::LoadResString(37802) + " " + platform::LoadResString(37707) + ".       ");
+    EXPECT_EQ(Status(), platform::LoadResString(ids::IDS_SEARCHING_ON) + " " + platform::LoadResString(ids::IDS_COM) + ".       ");
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
-    EXPECT_EQ(Status(), platform::LoadResString(37802) + " " + platform::LoadResString(37707) + "..      ");
+    EXPECT_EQ(Status(), platform::LoadResString(ids::IDS_SEARCHING_ON) + " " + platform::LoadResString(ids::IDS_COM) + "..      ");
     // A late answer still goes through the dispatcher and stops the timers.
     peer.SetAnswer(AnswerPings);
     ASSERT_TRUE(wnd->Link().Ping(true));
@@ -351,10 +351,10 @@ TEST_F(MainWindowLinkTest, LostPeerClosesTheLinkAndReconnectsWhenItIsBack) {
     // The next ping cannot be written: reset, close, reconnect 4 s later.
     Clock().Advance(1000, [] { testsupport::PumpEvents(1); });
     ASSERT_TRUE(PumpUntil([&] { return !wnd->IsLinkOpen(); }));
-    EXPECT_TRUE(Logged(platform::LoadResString(37791) + "\r\n" + platform::LoadResString(37792) + "\r\n"));
+    EXPECT_TRUE(Logged(platform::LoadResString(ids::IDS_SEND_FAILED) + "\r\n" + platform::LoadResString(ids::IDS_LINK_REOPENS) + "\r\n"));
     EXPECT_FALSE(wnd->Link().SessionEstablished());
     EXPECT_EQ(Clock().DueTime(&wnd->Link(), TimerReconnect), Clock().NowMs() + 4000);
-    EXPECT_EQ(Status(), platform::LoadResString(37762));
+    EXPECT_EQ(Status(), platform::LoadResString(ids::IDS_NOT_CONNECTED));
 
     // While the device is away every attempt fails quietly and is re-armed.
     Clock().Advance(4000, [] { testsupport::PumpEvents(1); });
@@ -411,7 +411,7 @@ TEST_F(MainWindowLinkTest, GarbageNeverBreaksTheReceivePath) {
         testsupport::PumpEvents();
         EXPECT_LE(wnd->Link().LineBuffer().size(), 2 * 4096u);
     }
-    EXPECT_TRUE(Logged(platform::LoadResString(39102).substr(0, 20)));
+    EXPECT_TRUE(Logged(platform::LoadResString(ids::IDS_LINE_DROPPED).substr(0, 20)));
     ASSERT_TRUE(wnd->IsLinkOpen());
     const int pings = peer.Count("$V2,PING");
     ASSERT_TRUE(wnd->Link().Ping(true));

@@ -89,7 +89,7 @@ TEST_F(MainWindowMenusTest, ListingFillsTheListAndRefusesBadLines) {
     EXPECT_EQ(wnd->Recorder().RecorderFamily(), recorder::FamilyV3);
     EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_RECORDER_ID))->GetLabel(), "V3-77");
     EXPECT_EQ(dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS))->GetLabel(),
-              platform::ResString(37953));
+              platform::ResString(ids::IDS_CONNECTED));
     EXPECT_EQ(wnd->Recorder().RecorderFamily(), recorder::FamilyV3);
 
     Reply("$V2,MSG,LST,1,8000,8,1,0,20100301,120000,1000", &recorder::RecorderSession::OnListEntry);
@@ -268,7 +268,7 @@ TEST_F(MainWindowMenusTest, LockedLedModeSendsNothing) {
     wnd->OnSecurityChanged(true, RightsLedMode, "");
     wxCommandEvent ev(wxEVT_MENU, ids::ID_LED_MODE2);
     wnd->GetEventHandler()->ProcessEvent(ev);
-    EXPECT_FALSE(LogText().Contains(platform::ResString(37882)));
+    EXPECT_FALSE(LogText().Contains(platform::ResString(ids::IDS_SETTING_LED_MODE)));
 }
 
 TEST_F(MainWindowMenusTest, LedAcknowledgementChecksItsModeOnly) {
@@ -351,8 +351,8 @@ TEST_F(MainWindowMenusTest, MissingHelpDocumentIsReported) {
     wnd->GetEventHandler()->ProcessEvent(ev);
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(Prompt().History().size(), 1u);
-    EXPECT_EQ(Prompt().History()[0].text, platform::LoadResString(37779));
-    EXPECT_EQ(Prompt().History()[0].caption, platform::LoadResString(146));
+    EXPECT_EQ(Prompt().History()[0].text, platform::LoadResString(ids::IDS_HELP_MISSING));
+    EXPECT_EQ(Prompt().History()[0].caption, platform::LoadResString(ids::IDS_APP_NAME));
 }
 
 TEST_F(MainWindowMenusTest, CloseAllPagesLeavesTheDX10AndAnOfflinePX1) {

@@ -102,7 +102,7 @@ TEST_F(MainWindowPlaybackTest, OpenedRecordingShowsItsOverviewAndPlaysToTheEnd) 
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(wxString::FromUTF8(segment), file->GetValue());
     ASSERT_EQ(1u, Prompt().History().size());
-    EXPECT_EQ(0u, Prompt().History()[0].caption.find(platform::LoadResString(37862) + " (*.ix2;*.im2)"));
+    EXPECT_EQ(0u, Prompt().History()[0].caption.find(platform::LoadResString(ids::IDS_FILTER_RECORDINGS) + " (*.ix2;*.im2)"));
     ASSERT_NE(nullptr, Waveform());
     EXPECT_TRUE(Waveform()->HasOverview());
     EXPECT_EQ(1, Waveform()->GetChannels());
@@ -196,7 +196,7 @@ TEST_F(MainWindowPlaybackTest, WavFilePlaysPausesAndStops) {
     Prompt().ClearHistory();
     wnd->OnFileOpen();
     ASSERT_EQ(1u, Prompt().History().size());
-    EXPECT_EQ(0u, Prompt().History()[0].caption.find(platform::LoadResString(37863) + " (*.wav)"));
+    EXPECT_EQ(0u, Prompt().History()[0].caption.find(platform::LoadResString(ids::IDS_FILTER_WAV) + " (*.wav)"));
 }
 
 // The conversion command opens its first piece for playback; the

@@ -64,7 +64,7 @@ constexpr const char* kConfigured =
 TEST_F(MainWindowTest, FirstStartAsksForTheProfileFileOnceThenRunsTheConfiguration) {
     Start();
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::OpenFile), 1);
-    EXPECT_EQ(Prompt().History().front().text, platform::LoadResString(37712));
+    EXPECT_EQ(Prompt().History().front().text, platform::LoadResString(ids::IDS_CHOOSE_PROFILE_FILE));
     // The cancelled question is not asked again.
     EXPECT_EQ(platform::GetProfileString("Options", "ProfileIni", "NOINIT"), "");
     // No folders and no link: the configuration dialog follows.
@@ -87,11 +87,11 @@ TEST_F(MainWindowTest, ConfiguredStartAsksNothingAndRestoresPositionAndPrefix) {
     EXPECT_EQ(prefix->GetValue(), "Site7");
     auto* status = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetLabel(), platform::ResString(37762));
+    EXPECT_EQ(status->GetLabel(), platform::ResString(ids::IDS_NOT_CONNECTED));
     auto* summary = dynamic_cast<wxListCtrl*>(wnd->FindWindow(ids::IDC_SELECTION_SUMMARY));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->GetColumnCount(), 3);
-    EXPECT_EQ(summary->GetItemText(0), "0 " + platform::ResString(37785));
+    EXPECT_EQ(summary->GetItemText(0), "0 " + platform::ResString(ids::IDS_SUMMARY_RECORDINGS));
 }
 
 TEST_F(MainWindowTest, ChosenProfileFileWithoutProfilesIsRefusedOnce) {
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, ChosenProfileFileWithoutProfilesIsRefusedOnce) {
     WriteSettings("[Options]\nPort=1\nDownloadFolder=/tmp\nDecryptFolder=/tmp\n");
     Start();
     ASSERT_EQ(Prompt().History().size(), 2u);
-    EXPECT_EQ(Prompt().History()[1].text, platform::LoadResString(37713));
+    EXPECT_EQ(Prompt().History()[1].text, platform::LoadResString(ids::IDS_NO_PROFILES_IN_FILE));
     EXPECT_EQ(platform::GetProfileString("Options", "ProfileIni", "NOINIT"), "");
 }
 
@@ -197,24 +197,24 @@ TEST_F(MainWindowTest, MenuAndTemplateCarryTheirIds) {
     ASSERT_NE(bar, nullptr);
     for (int id : {ids::ID_CONFIGURATION, ids::ID_DOWNLOAD, ids::ID_LED_MODE2, ids::ID_INTEG_PX1, ids::ID_APP_ABOUT})
         EXPECT_NE(bar->FindItem(id), nullptr) << id;
-    EXPECT_EQ(bar->GetMenuLabelText(0), platform::ResString(37979));
-    EXPECT_EQ(bar->GetMenuLabelText(1), platform::ResString(37980));
-    EXPECT_EQ(bar->GetMenuLabelText(2), platform::ResString(38019));
+    EXPECT_EQ(bar->GetMenuLabelText(0), platform::ResString(ids::IDS_MENU_FILE));
+    EXPECT_EQ(bar->GetMenuLabelText(1), platform::ResString(ids::IDS_MENU_RECORDER));
+    EXPECT_EQ(bar->GetMenuLabelText(2), platform::ResString(ids::IDS_MENU_INTEGRATIONS));
     // The LED and VOX submenus sit at positions 4 and 5 of the second menu.
     wxMenu* recorderMenu = bar->GetMenu(1);
     EXPECT_NE(recorderMenu->FindItemByPosition(4)->GetSubMenu(), nullptr);
-    EXPECT_EQ(recorderMenu->FindItemByPosition(5)->GetItemLabelText(), platform::ResString(37981));
+    EXPECT_EQ(recorderMenu->FindItemByPosition(5)->GetItemLabelText(), platform::ResString(ids::IDS_MENU_VOX));
     for (int id : {1002, 1003, 1004, 1005, 1009, 1014, 1015, 1018, 1020, 1037, 1049, 1055, 1061, 1073, 1132,
                    1144, 1145, 1146, 1147, 1151, 1152})
         EXPECT_NE(wnd->FindWindow(id), nullptr) << id;
-    EXPECT_EQ(wnd->FindWindow(ids::IDC_PLAY)->GetToolTipText(), platform::ResString(57667));
+    EXPECT_EQ(wnd->FindWindow(ids::IDC_PLAY)->GetToolTipText(), platform::ResString(ids::IDS_TIP_PLAY));
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsNameAndVersion) {
     WriteSettings(kConfigured);
     Start();
     CAboutDlg about(wnd);
-    EXPECT_EQ(about.GetTitle(), platform::ResString(37781) + " Corvane2");
+    EXPECT_EQ(about.GetTitle(), platform::ResString(ids::IDS_ABOUT) + " Corvane2");
     EXPECT_TRUE(about.VersionText().StartsWith("Corvane2 ")) << about.VersionText();
     EXPECT_TRUE(about.VersionText().Contains("build")) << about.VersionText();
     auto* link = wxDynamicCast(about.FindWindow(ids::IDC_WEB_LINK), CStaticLink);

@@ -110,7 +110,7 @@ TEST_F(MaintenanceWindowTest, ClockWarningLeftAloneClosesItselfAndTheUnattendedR
     ASSERT_TRUE(Drive([&] { return WarningShown(); }, 5000));
     const uint64_t shownAt = Clock().NowMs();
     EXPECT_TRUE(testsupport::SaveScreenshot(wnd->ClockWarning(), "clock-warning.png"));
-    EXPECT_TRUE(Logged(" " + S(37930) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_CLOCK_DRIFTS) + "\r\n"));
     EXPECT_TRUE(wnd->ClockWarning()->ClockSetAllowed());
     EXPECT_EQ(CountHost("$V2,TIME"), 1);
     EXPECT_EQ(CountHost("$V2,VOX"), 0);
@@ -174,7 +174,7 @@ TEST_P(ClockWarningAnswerTest, EveryAnswerLetsTheChainGoOn) {
     EXPECT_EQ(wnd->Settings().ignoreRtc, c.tick ? 1 : 0);
     ASSERT_TRUE(PumpUntil([&] { return ClockDialogShown() == c.clockDialog; }));
     if (c.clockDialog) {
-        EXPECT_TRUE(Logged(" " + S(37945) + "\r\n"));
+        EXPECT_TRUE(Logged(" " + S(ids::IDS_CLOCK_SHOWN) + "\r\n"));
         EXPECT_FALSE(wnd->IsEnabled());
         Press(wnd->ClockDialog(), wxID_CANCEL);
         EXPECT_TRUE(wnd->IsEnabled());
@@ -207,7 +207,7 @@ TEST_F(MaintenanceWindowTest, SettingTheClockMakesTheNextReadingAgree) {
     OpenAndIdentify();
     EXPECT_EQ(wnd->ClockWarning(), nullptr);
     Command(ids::ID_RECORDER_CLOCK);
-    EXPECT_TRUE(Logged(" " + S(37795) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_ASKING_CLOCK) + "\r\n"));
     ASSERT_TRUE(Drive([&] { return ClockDialogShown(); }));
     CSyncDeviceTime* dlg = wnd->ClockDialog();
     EXPECT_FALSE(wnd->IsEnabled());
@@ -226,7 +226,7 @@ TEST_F(MaintenanceWindowTest, SettingTheClockMakesTheNextReadingAgree) {
 
     // Set to the computer's clock: the recorder's next reading agrees within a second.
     Press(dlg, CSyncDeviceTime::IDC_SET_CLOCK);
-    EXPECT_TRUE(Logged(" " + S(37763) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_SETTING_CLOCK) + "\r\n"));
     ASSERT_TRUE(Drive([&] {
         return HostCommands().back().rfind("$V2,TIME,", 0) == 0 && !Clock().IsTimerSet(&wnd->Link(), TimerReply);
     }));
@@ -240,7 +240,7 @@ TEST_F(MaintenanceWindowTest, SettingTheClockMakesTheNextReadingAgree) {
     const auto clock = recorder::ParseRecorderClock(GetField(reply, 3), GetField(reply, 4));
     ASSERT_TRUE(clock) << reply;
     EXPECT_LE(std::llabs(clock->ToSeconds() - recorder::ComputerClockNow().ToSeconds()), 1);
-    EXPECT_EQ(CountLogged(" " + S(37945) + "\r\n"), 2u);
+    EXPECT_EQ(CountLogged(" " + S(ids::IDS_CLOCK_SHOWN) + "\r\n"), 2u);
 
     // A picked moment goes out exactly, and comes back to the dialog.
     dynamic_cast<wxCheckBox*>(dlg->FindWindow(CSyncDeviceTime::IDC_USE_PC_TIME))->SetValue(false);
@@ -257,7 +257,7 @@ TEST_F(MaintenanceWindowTest, SettingTheClockMakesTheNextReadingAgree) {
     Settle();
     EXPECT_FALSE(ClockDialogShown());
     EXPECT_EQ(dlg->DateText(), "Fri, 04 Jul 2031");
-    EXPECT_EQ(CountLogged(" " + S(37945) + "\r\n"), 2u);
+    EXPECT_EQ(CountLogged(" " + S(ids::IDS_CLOCK_SHOWN) + "\r\n"), 2u);
 }
 
 TEST_F(MaintenanceWindowTest, UnreadableClockReplyIsReportedAndTheChainStillEnds) {
@@ -368,7 +368,7 @@ TEST_F(MaintenanceWindowTest, VoxReplyWithFieldsMissingOpensTheDialogAtItsDefaul
     Command(ids::ID_VOX_ON);
     ASSERT_TRUE(Drive([&] { return !wnd->Recorder().VoxEnableRequested() && !wnd->Recorder().VoxSupported(); }));
     EXPECT_FALSE(MenuEnabled(32821));
-    EXPECT_EQ(CountLogged(" " + S(38022) + "\r\n"), 1u);
+    EXPECT_EQ(CountLogged(" " + S(ids::IDS_NO_VOX) + "\r\n"), 1u);
     recorderSim->SendUnsolicited("$V2,ACK,VOX,OFF,60,10");
     Settle();
     EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Dialog), 1);
@@ -383,8 +383,8 @@ TEST_F(MaintenanceWindowTest, EraseAsksAndWithYesTheListIsEmptyAfterwards) {
     StartConfigured(config);
     OpenAndIdentify();
     ASSERT_EQ(List()->GetItemCount(), 2);
-    const std::string question = platform::StrPrintf(S(135).c_str(), "V3-01234");
-    const std::string notDownloaded = platform::StrPrintf(S(136).c_str(), "V3-01234");
+    const std::string question = platform::StrPrintf(S(ids::IDS_ERASE_QUESTION).c_str(), "V3-01234");
+    const std::string notDownloaded = platform::StrPrintf(S(ids::IDS_ERASE_NOT_DOWNLOADED).c_str(), "V3-01234");
 
     // No: nothing is sent.
     Prompt().QueueAnswer(platform::IDNO);
@@ -408,7 +408,7 @@ TEST_F(MaintenanceWindowTest, EraseAsksAndWithYesTheListIsEmptyAfterwards) {
     Command(ids::ID_ERASE);
     EXPECT_EQ(Messages().size(), 5u);
     ASSERT_TRUE(PumpUntil([&] { return wnd->EraseNotice() != nullptr; }));
-    EXPECT_EQ(wnd->EraseNotice()->Text(), S(37914) + " V3-01234.\n" + S(37915));
+    EXPECT_EQ(wnd->EraseNotice()->Text(), S(ids::IDS_ERASING_RECORDER) + " V3-01234.\n" + S(ids::IDS_PLEASE_WAIT));
     EXPECT_TRUE(wnd->Recorder().EraseRunning());
     EXPECT_TRUE(wnd->IsBusy());
     EXPECT_FALSE(MenuEnabled(32809));
@@ -419,10 +419,10 @@ TEST_F(MaintenanceWindowTest, EraseAsksAndWithYesTheListIsEmptyAfterwards) {
     EXPECT_EQ(recorderSim->EraseCount(), 1);
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_TRUE(Logged("<< $V2,FMT\r\n"));
-    EXPECT_TRUE(Logged(" " + S(37797) + "\r\n"));
-    EXPECT_TRUE(Logged(" " + S(37916) + ". " + S(37915) + "\r\n"));
-    EXPECT_TRUE(Logged(" " + S(37917) + ": 17\r\n"));
-    EXPECT_TRUE(Logged(" " + S(37918) + "! " + S(37919) + ": 2\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_ERASING_MEMORY) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_ERASE_STARTED) + ". " + S(ids::IDS_PLEASE_WAIT) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_BAD_BLOCK) + ": 17\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_ERASE_FINISHED) + "! " + S(ids::IDS_ERASE_BAD_BLOCKS) + ": 2\r\n"));
     EXPECT_TRUE(MenuEnabled(32809));
     EXPECT_TRUE(wnd->FindWindow(ids::IDC_ERASE)->IsEnabled());
 
@@ -464,7 +464,7 @@ TEST_F(MaintenanceWindowTest, LowLevelFormatShowsItsProgressAndEndsWithAMessage)
     Prompt().QueueDialog([] { return platform::IDOK; });
     Prompt().QueueAnswer(platform::IDNO);
     Command(ids::ID_LOW_LEVEL_FORMAT);
-    EXPECT_EQ(Messages(), std::vector<std::string>{S(133)});
+    EXPECT_EQ(Messages(), std::vector<std::string>{S(ids::IDS_FORMAT_NOT_DOWNLOADED)});
     EXPECT_EQ(Prompt().History().back().caption, "");
     Settle();
     EXPECT_EQ(CountHost("$V2,CHK"), 0);
@@ -472,11 +472,11 @@ TEST_F(MaintenanceWindowTest, LowLevelFormatShowsItsProgressAndEndsWithAMessage)
     Prompt().QueueDialog([] { return platform::IDOK; });
     Prompt().QueueAnswer(platform::IDYES);
     Command(ids::ID_LOW_LEVEL_FORMAT);
-    EXPECT_TRUE(Logged(" " + S(37877) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_STARTING_FORMAT) + "\r\n"));
     ASSERT_TRUE(PumpUntil([&] { return wnd->FormatProgressWindow() != nullptr; }));
     CLowLevelFormatDlg* progress = wnd->FormatProgressWindow();
     EXPECT_EQ(progress->RecorderText(), "V3-01234");
-    EXPECT_EQ(progress->TimeText(), S(37993));
+    EXPECT_EQ(progress->TimeText(), S(ids::IDS_ESTIMATING));
     // The first count, 3000 blocks left: a total of 4096, 1096 done.
     ASSERT_TRUE(PumpUntil([&] { return progress->ProgressRange() == 4096; }));
     EXPECT_EQ(progress->PassText(), "1 of 1");
@@ -485,13 +485,13 @@ TEST_F(MaintenanceWindowTest, LowLevelFormatShowsItsProgressAndEndsWithAMessage)
     EXPECT_FALSE(MenuEnabled(32787));
     EXPECT_TRUE(testsupport::SaveScreenshot(progress, "low-level-format.png"));
     ASSERT_TRUE(PumpUntil([&] { return progress->ProgressPos() == 2096; }));
-    EXPECT_NE(progress->TimeText(), S(37993));
+    EXPECT_NE(progress->TimeText(), S(ids::IDS_ESTIMATING));
 
     ASSERT_TRUE(Drive([&] { return wnd->FormatProgressWindow() == nullptr && CountHost("$V2,LST") == 2 &&
                                    !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
     EXPECT_FALSE(wnd->Recorder().EraseRunning());
-    EXPECT_EQ(Messages().back(), S(37815));
-    EXPECT_TRUE(Logged(" " + S(37816) + " 2\r\n"));
+    EXPECT_EQ(Messages().back(), S(ids::IDS_FORMAT_ENDED));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_FORMAT_ENDED_BAD_BLOCKS) + " 2\r\n"));
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_TRUE(MenuEnabled(32787));
 }
@@ -539,7 +539,7 @@ TEST_P(BadBlockReportTest, CountIsShownAsSent) {
     StartConfigured(config);
     OpenAndIdentify();
     Command(ids::ID_BAD_BLOCKS);
-    EXPECT_TRUE(Logged(" " + S(37872) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + S(ids::IDS_ASKING_BAD_BLOCKS) + "\r\n"));
     ASSERT_TRUE(Drive([&] { return !Messages().empty(); }));
     EXPECT_EQ(Messages(), std::vector<std::string>{c.expected()});
     EXPECT_EQ(Prompt().History().back().style, platform::MB_ICONINFORMATION);
@@ -556,11 +556,11 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, BadBlockReportTest,
     ::testing::Values(
         BadBlockCase{"TwoOf8192", "", true,
-                     [] { return S(37935) + ": 2\r\n\r\n" + S(37992) + ": 0.02%"; }},
-        BadBlockCase{"NoneAndNoMemoryKnown", "0", false, [] { return S(37935) + ": 0"; }},
+                     [] { return S(ids::IDS_BAD_BLOCKS) + ": 2\r\n\r\n" + S(ids::IDS_SHARE_OF_MEMORY) + ": 0.02%"; }},
+        BadBlockCase{"NoneAndNoMemoryKnown", "0", false, [] { return S(ids::IDS_BAD_BLOCKS) + ": 0"; }},
         BadBlockCase{"MoreThanTheMemory", "65536", true,
                      [] {
-                         return S(37935) + ": 65536\r\n\r\n" +
+                         return S(ids::IDS_BAD_BLOCKS) + ": 65536\r\n\r\n" +
                                 platform::StrPrintf(S(ids::IDS_MORE_BAD_BLOCKS_THAN_MEMORY).c_str(), 8192u);
                      }},
         BadBlockCase{"Unreadable", "lots", true,
@@ -583,7 +583,7 @@ TEST_F(MaintenanceWindowTest, TestModeNoticeThenLeavingItWithTwoUnloggedLines) {
         StartConfigured(config);
         OpenAndIdentify();
         EXPECT_TRUE(noticed);
-        EXPECT_TRUE(Logged(" " + S(37905) + "\r\n"));
+        EXPECT_TRUE(Logged(" " + S(ids::IDS_IN_TEST_MODE) + "\r\n"));
         EXPECT_TRUE(wnd->Recorder().TestMode());
         EXPECT_TRUE(MenuEnabled(32815));
         // The chain did not wait for the notice.
@@ -591,7 +591,7 @@ TEST_F(MaintenanceWindowTest, TestModeNoticeThenLeavingItWithTwoUnloggedLines) {
 
         recorderSim->ClearTranscript();
         Command(ids::ID_LEAVE_TEST_MODE);
-        EXPECT_TRUE(Logged(" " + S(37881) + "\r\n"));
+        EXPECT_TRUE(Logged(" " + S(ids::IDS_LEAVING_TEST_MODE) + "\r\n"));
         const std::string token = CORVANE_GUARD_TOKEN_TEXT;
         ASSERT_TRUE(Drive([&] { return CountHost("$V2," + token + ",TST,OFF") == 1; }));
         Settle();
@@ -603,8 +603,8 @@ TEST_F(MaintenanceWindowTest, TestModeNoticeThenLeavingItWithTwoUnloggedLines) {
         EXPECT_EQ(MenuEnabled(32815), refused);
         if (refused) {
             ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
-            EXPECT_EQ(Messages(), (std::vector<std::string>{S(37702), S(37702)}));
-            EXPECT_EQ(Prompt().History().back().caption, S(37952));
+            EXPECT_EQ(Messages(), (std::vector<std::string>{S(ids::IDS_TEST_MODE_REFUSED), S(ids::IDS_TEST_MODE_REFUSED)}));
+            EXPECT_EQ(Prompt().History().back().caption, S(ids::IDS_TEST_MODE_CAPTION));
         } else {
             EXPECT_TRUE(Messages().empty());
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "language/ids.h"
 #include "platform/FileHandle.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -45,7 +46,7 @@ void LoadConversionStrings()
     std::string error;
     ASSERT_TRUE(platform::LoadStringTableXml(ReadText(SourceDir() + "/language/english/strings-convert.xml"), &error))
         << error;
-    platform::SetResString(146, "Corvane2");
+    platform::SetResString(ids::IDS_APP_NAME, "Corvane2");
 }
 
 // The samples of a WAV file we wrote: the canonical header, then the data.
@@ -487,7 +488,7 @@ TEST_F(WavConversionTest, CancelledSegmentAsksBeforeTheNext)
     ASSERT_EQ(1u, outcomes.size());
     EXPECT_FALSE(outcomes[0].result);
     ASSERT_EQ(1u, prompt.History().size());
-    EXPECT_EQ(platform::LoadResString(38021), prompt.History()[0].text);
+    EXPECT_EQ(platform::LoadResString(ids::IDS_STOP_REMAINING_SEGMENTS), prompt.History()[0].text);
 }
 
 TEST_F(WavConversionTest, UnreadableSourceConvertsNothing)

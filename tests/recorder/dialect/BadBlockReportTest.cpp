@@ -8,8 +8,8 @@
 namespace {
 
 TEST(BadBlockReport, CountAsSentWithItsShareOfTheMemory) {
-    platform::SetResString(37935, "Bad blocks");
-    platform::SetResString(37992, "Share of the memory");
+    platform::SetResString(ids::IDS_BAD_BLOCKS, "Bad blocks");
+    platform::SetResString(ids::IDS_SHARE_OF_MEMORY, "Share of the memory");
     platform::SetResString(ids::IDS_BAD_BLOCK_COUNT_UNREADABLE, "Unreadable (\"%s\").");
     platform::SetResString(ids::IDS_MORE_BAD_BLOCKS_THAN_MEMORY, "More than the memory's %u.");
     struct Case { const char* count; uint32_t total; const char* text; } cases[] = {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -25,10 +26,10 @@ TEST(VoxSettings, DurationMapsToTheNearestStepAndBack) {
 }
 
 TEST(VoxSettings, StepTextsLevelsAndIcons) {
-    platform::SetResString(38015, "hour");
-    platform::SetResString(38016, "hours");
-    platform::SetResString(38017, "minute");
-    platform::SetResString(38018, "minutes");
+    platform::SetResString(ids::IDS_HOUR, "hour");
+    platform::SetResString(ids::IDS_HOURS, "hours");
+    platform::SetResString(ids::IDS_MINUTE, "minute");
+    platform::SetResString(ids::IDS_MINUTES, "minutes");
     const char* texts[] = {"1 minute", "2 minutes", "5 minutes", "10 minutes", "30 minutes", "1 hour", "2 hours",
                            "4 hours"};
     for (int step = 1; step <= 8; ++step) EXPECT_EQ(VoxStepText(step), texts[step - 1]) << step;

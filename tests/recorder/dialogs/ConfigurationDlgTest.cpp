@@ -84,9 +84,9 @@ TEST_F(ConfigurationDlgTest, TemplateHoldsEveryControl) {
     ASSERT_TRUE(dlg.OnInitDialog());
     auto* kinds = Get<wxChoice>(&dlg, ids::IDC_CFG_LINK_KIND);
     ASSERT_EQ(kinds->GetCount(), 7u);
-    EXPECT_EQ(kinds->GetString(4), platform::ResString(38115));
+    EXPECT_EQ(kinds->GetString(4), platform::ResString(ids::IDS_LINK_PX1));
     EXPECT_EQ(kinds->GetClientData(5), static_cast<void*>(dlg.Kind(ConfigKind::Bluetooth)));
-    EXPECT_EQ(dlg.FindWindow(ids::IDC_CFG_LINK_KIND)->GetToolTipText(), platform::ResString(57691));
+    EXPECT_EQ(dlg.FindWindow(ids::IDC_CFG_LINK_KIND)->GetToolTipText(), platform::ResString(ids::IDS_CFG_TIP_LINK_KIND));
 }
 
 TEST_F(ConfigurationDlgTest, DualLinkCodeShowsNoneAndOkWritesZero) {
@@ -208,7 +208,7 @@ TEST_F(ConfigurationDlgTest, KindWithoutAccelerationWrites8) {
     ChooseKind(dlg, ConfigKind::TetherI);
     EXPECT_FALSE(slider->IsEnabled());
     EXPECT_FALSE(Get<wxCheckBox>(&dlg, ids::IDC_CFG_HIGH_SPEED)->IsEnabled());
-    EXPECT_EQ(Get<wxStaticText>(&dlg, ids::IDC_CFG_LINK_HINT)->GetLabel(), platform::ResString(38012));
+    EXPECT_EQ(Get<wxStaticText>(&dlg, ids::IDC_CFG_LINK_HINT)->GetLabel(), platform::ResString(ids::IDS_CFG_SPEED_LABEL));
     Second(dlg)->SetSelection(1);
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(Stored("Acceleration"), 8);
@@ -244,9 +244,9 @@ TEST_F(ConfigurationDlgTest, PX1OnCom7Gives8007At115200) {
     ASSERT_TRUE(dlg.OnInitDialog());
     ChooseKind(dlg, ConfigKind::PX1);
     ASSERT_EQ(Second(dlg)->GetCount(), 2u);
-    EXPECT_EQ(Second(dlg)->GetString(1), platform::ResString(37707) + "7");
-    EXPECT_EQ(Second(dlg)->GetToolTipText(), platform::ResString(38006));
-    Second(dlg)->SetStringSelection(platform::ResString(37707) + "7");
+    EXPECT_EQ(Second(dlg)->GetString(1), platform::ResString(ids::IDS_COM) + "7");
+    EXPECT_EQ(Second(dlg)->GetToolTipText(), platform::ResString(ids::IDS_CFG_TIP_COM_PORT));
+    Second(dlg)->SetStringSelection(platform::ResString(ids::IDS_COM) + "7");
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.m_PortCode, 8007);
     EXPECT_EQ(dlg.m_Baud, 115200);
@@ -261,18 +261,18 @@ TEST_F(ConfigurationDlgTest, ComCodeSelectsItsPortAndKeepsTheChoiceAcrossKinds) 
     dlg.m_Baud = 115200;
     ASSERT_TRUE(dlg.OnInitDialog());
     EXPECT_EQ(dlg.ShownKind(), ConfigKind::Com);
-    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(37707) + "5");
+    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(ids::IDS_COM) + "5");
     dlg.Show();
     EXPECT_TRUE(testsupport::SaveScreenshot(&dlg, "configuration-com-port.png"));
     Second(dlg)->SetSelection(0);
     ChooseKind(dlg, ConfigKind::TetherI);
     ChooseKind(dlg, ConfigKind::Com);
-    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(37707) + "2");
+    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(ids::IDS_COM) + "2");
     // A port plugged while the dialog is open shows on the next refresh.
     Plug(9);
     Clock().Advance(8000);
     ASSERT_EQ(Second(dlg)->GetCount(), 3u);
-    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(37707) + "2");
+    EXPECT_EQ(Second(dlg)->GetStringSelection(), platform::ResString(ids::IDS_COM) + "2");
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.m_PortCode, 2);
 }
@@ -286,7 +286,7 @@ TEST_F(ConfigurationDlgTest, BluetoothWithoutDevicesWritesAnEmptyDevice) {
     ASSERT_TRUE(dlg.OnInitDialog());
     ASSERT_EQ(Second(dlg)->GetCount(), 1u);
     EXPECT_EQ(Second(dlg)->GetStringSelection(), "No Devices Found");
-    EXPECT_EQ(Get<wxStaticText>(&dlg, ids::IDC_CFG_LINK_HINT)->GetLabel(), platform::ResString(38078));
+    EXPECT_EQ(Get<wxStaticText>(&dlg, ids::IDC_CFG_LINK_HINT)->GetLabel(), platform::ResString(ids::IDS_CFG_DEVICE_LABEL));
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.m_PortCode, 5000);
     EXPECT_EQ(dlg.m_Baud, 460800);
@@ -305,7 +305,7 @@ TEST_F(ConfigurationDlgTest, ProfileFileWithoutProfilesIsRefused) {
     EXPECT_TRUE(Get<wxCheckBox>(&dlg, ids::IDC_CFG_USE_PROFILE)->GetValue());
     Prompt().QueuePath(bad);
     dlg.OnBrowseProfile();
-    EXPECT_EQ(Prompt().History().back().text, platform::LoadResString(37713));
+    EXPECT_EQ(Prompt().History().back().text, platform::LoadResString(ids::IDS_NO_PROFILES_IN_FILE));
     EXPECT_EQ(Get<wxTextCtrl>(&dlg, ids::IDC_CFG_PROFILE_FILE)->GetValue(), "/old.ini");
     Prompt().QueuePath(good);
     dlg.OnBrowseProfile();
@@ -359,7 +359,7 @@ TEST_F(RunConfigurationTest, ChosenLinkIsTakenAndWritten) {
         if (!dlg) return platform::IDCANCEL;
         EXPECT_EQ(dlg->ShownKind(), ConfigKind::TetherI);
         ChooseKind(*dlg, ConfigKind::PX1);
-        Second(*dlg)->SetStringSelection(platform::ResString(37707) + "7");
+        Second(*dlg)->SetStringSelection(platform::ResString(ids::IDS_COM) + "7");
         Get<wxCheckBox>(dlg, ids::IDC_CFG_AUTO_DECRYPT)->SetValue(false);
         return dlg->OnOK() ? platform::IDOK : platform::IDCANCEL;
     });

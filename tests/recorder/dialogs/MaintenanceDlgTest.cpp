@@ -16,6 +16,7 @@
 
 #include "controls/ColourTextCtrl.h"
 #include "controls/IconStaticCtrl.h"
+#include "language/ids.h"
 #include "platform/OpenDocument.h"
 #include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
@@ -282,10 +283,10 @@ TEST_F(MaintenanceDlgTest, TestModeNoticeOpensOnlyWebAndMailLinks) {
         return true;
     });
     CDlgTestModeOn dlg(owner);
-    EXPECT_EQ(dlg.GetTitle(), platform::ResString(37904));
+    EXPECT_EQ(dlg.GetTitle(), platform::ResString(ids::IDS_TEST_MODE_TITLE));
     auto* text = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(CDlgTestModeOn::IDC_TEXT));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetValue(), platform::ResString(131));
+    EXPECT_EQ(text->GetValue(), platform::ResString(ids::IDS_TEST_MODE_TEXT));
     EXPECT_TRUE(dlg.OpenLink("https://www.example.com/corvane2/test-mode"));
     EXPECT_FALSE(dlg.OpenLink("file:///etc/passwd"));
     EXPECT_EQ(opened, std::vector<std::string>{"https://www.example.com/corvane2/test-mode"});

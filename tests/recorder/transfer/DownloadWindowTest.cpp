@@ -263,20 +263,20 @@ protected:
     void ExpectCleanLog(uint16_t number) {
         const std::string log = Log(number);
         const uint32_t pages = config.recordings[IndexOf(number)].pages;
-        EXPECT_EQ(log.rfind(S(37830) + "\r\n" + S(37885) + "\r\n\r\n", 0), 0u) << log;
-        EXPECT_NE(log.find(S(37844) + ": " + kRecorderId + "\r\n" + S(37845) + ": " + std::to_string(number) + "\r\n"),
+        EXPECT_EQ(log.rfind(S(ids::IDS_REPORT_RULE) + "\r\n" + S(ids::IDS_DOWNLOAD_LOG) + "\r\n\r\n", 0), 0u) << log;
+        EXPECT_NE(log.find(S(ids::IDS_REPORT_RECORDER) + ": " + kRecorderId + "\r\n" + S(ids::IDS_REPORT_RECORDING_NUMBER) + ": " + std::to_string(number) + "\r\n"),
                   std::string::npos)
             << log;
         std::string segments;
         for (unsigned s = 1; s <= (pages + kPagesPerSegmentOf1MiB - 1) / kPagesPerSegmentOf1MiB; ++s)
-            segments += S(37889) + ": " + fs::path(Segment(number, s)).filename().string() + "\r\n";
-        EXPECT_NE(log.find(S(37888) + "\r\n" + segments + S(37894) + ".\r\n\r\n" + S(37830) + "\r\n" + S(37861) +
+            segments += S(ids::IDS_SEGMENT_FILE) + ": " + fs::path(Segment(number, s)).filename().string() + "\r\n";
+        EXPECT_NE(log.find(S(ids::IDS_DOWNLOAD_LOG_RULE) + "\r\n" + segments + S(ids::IDS_DOWNLOAD_COMPLETE) + ".\r\n\r\n" + S(ids::IDS_REPORT_RULE) + "\r\n" + S(ids::IDS_REPORT_END) +
                            "\r\n"),
                   std::string::npos)
             << log;
-        EXPECT_EQ(log.find(S(37890)), std::string::npos) << log;
-        EXPECT_EQ(log.find(S(37990)), std::string::npos) << log;
-        EXPECT_EQ(log.find(S(37901)), std::string::npos) << log;
+        EXPECT_EQ(log.find(S(ids::IDS_BAD_PAGE_ACCEPTED)), std::string::npos) << log;
+        EXPECT_EQ(log.find(S(ids::IDS_BAD_PAGE_IDENTICAL)), std::string::npos) << log;
+        EXPECT_EQ(log.find(S(ids::IDS_TRANSFER_ENDED_EARLY)), std::string::npos) << log;
     }
 
     // Blocks the simulator sent, as "<first>-<last>" page indexes.
@@ -357,7 +357,7 @@ TEST_F(DownloadWindowTest, AutomaticConversionRunsBeforeTheNextRecordingAndTheLa
     ASSERT_TRUE(Drive([&] { return Converted({1, 2}); }));
     testsupport::PumpEvents();
     const std::string log = CommsLogText();
-    const size_t converted = log.find("(" + Segment(1, 1) + ") " + S(37838));
+    const size_t converted = log.find("(" + Segment(1, 1) + ") " + S(ids::IDS_CONVERSION_COMPLETE));
     const size_t second = log.find("<< $V2,DNL,2,");
     ASSERT_NE(converted, std::string::npos) << log;
     ASSERT_NE(second, std::string::npos) << log;
@@ -410,10 +410,10 @@ TEST_F(DownloadWindowTest, PageCorruptedAlwaysIsTakenAtTheLimitWithItsBadPageLin
     ExpectChainOnDisk(2);
     const std::string log = Log(1);
     char line[256];
-    std::snprintf(line, sizeof line, "%s: %s: %s %s: %05u %s: %d\r\n", S(37990).c_str(), S(37891).c_str(),
-                  kRecorderId.c_str(), S(37836).c_str(), 1u, S(37837).c_str(), 70);
+    std::snprintf(line, sizeof line, "%s: %s: %s %s: %05u %s: %d\r\n", S(ids::IDS_BAD_PAGE_IDENTICAL).c_str(), S(ids::IDS_DOWNLOAD_RECORDER).c_str(),
+                  kRecorderId.c_str(), S(ids::IDS_RECORDING_WORD).c_str(), 1u, S(ids::IDS_PAGE_WORD).c_str(), 70);
     EXPECT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_NE(log.find(S(37894) + ".\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(S(ids::IDS_DOWNLOAD_COMPLETE) + ".\r\n"), std::string::npos) << log;
     EXPECT_EQ(List()->GetRecording(0)->badPages, 1);
     ExpectCleanLog(2);
     // The report is asked for once the download session has ended, after
@@ -558,7 +558,7 @@ TEST_F(DownloadWindowTest, ResumeGoesOnWhenTheListedStartIsASecondOff) {
     ASSERT_TRUE(runner->ComeBack());
     ASSERT_TRUE(Drive([&] { return Converted({1}); }));
     EXPECT_EQ(CommsLogText().find("belong to another recording"), std::string::npos);
-    EXPECT_NE(Log(1).find(S(37893) + ": "), std::string::npos) << Log(1);
+    EXPECT_NE(Log(1).find(S(ids::IDS_RESUMING_WITH_PAGES) + ": "), std::string::npos) << Log(1);
     ExpectChainOnDisk(1);
     ExpectWavMatchesPcm(1);
 }
@@ -616,8 +616,8 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
     // Without an audio page on disk there is nothing to resume: the
     // recording starts again from its first segment's header.
     const bool afresh = c.answer == CDnlOptions::IDC_AFRESH || partial < 128 + 4 * kPage;
-    EXPECT_EQ(log.find(S(37893) + ": ") != std::string::npos, !afresh) << log;
-    EXPECT_NE(log.find(S(37894) + ".\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(S(ids::IDS_RESUMING_WITH_PAGES) + ": ") != std::string::npos, !afresh) << log;
+    EXPECT_NE(log.find(S(ids::IDS_DOWNLOAD_COMPLETE) + ".\r\n"), std::string::npos) << log;
     if (c.answer == CDnlOptions::IDC_AFRESH) ExpectCleanLog(1);
     ExpectCleanLog(2);
     ExpectWavMatchesPcm(1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/transfer/ReceiveMode.h"
@@ -159,14 +160,14 @@ class PreviewTransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const auto& [id, text] : std::map<uint32_t, std::string>{
-                 {37804, "(no confirmation)"},
-                 {37805, "preview"},
-                 {37808, "No answer to the request for the"},
-                 {37892, "Stopped."},
-                 {37941, "Preview of recording"},
-                 {37942, "Preview stopped."},
-                 {37943, "Too much data."},
-                 {37944, "Preview complete."}})
+                 {ids::IDS_NO_CONFIRMATION, "(no confirmation)"},
+                 {ids::IDS_PREVIEW_WORD, "preview"},
+                 {ids::IDS_NO_ANSWER_TO_REQUEST, "No answer to the request for the"},
+                 {ids::IDS_TRANSFER_STOPPED, "Stopped."},
+                 {ids::IDS_PREVIEW_OF_RECORDING, "Preview of recording"},
+                 {ids::IDS_PREVIEW_STOPPED, "Preview stopped."},
+                 {ids::IDS_PREVIEW_TOO_MUCH_DATA, "Too much data."},
+                 {ids::IDS_PREVIEW_COMPLETE, "Preview complete."}})
             platform::SetResString(id, text);
     }
 };
@@ -204,7 +205,7 @@ TEST_F(PreviewTransferTest, RequestBlocksAndPointsFollowThePageCountAndAccelerat
         ASSERT_TRUE(rig.host.shown.has_value());
         EXPECT_EQ(rig.host.shown->PointCount(), c.points);
         EXPECT_EQ(rig.host.shownChannels, 1);
-        EXPECT_NE(rig.host.log.find(platform::LoadResString(37944)), std::string::npos);
+        EXPECT_NE(rig.host.log.find(platform::LoadResString(ids::IDS_PREVIEW_COMPLETE)), std::string::npos);
         EXPECT_FALSE(rig.active);
         EXPECT_FALSE(rig.transfer.IsEngaged());
         EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
@@ -223,7 +224,7 @@ TEST_F(PreviewTransferTest, ModesAndTimersThroughTheDialogue) {
     EXPECT_TRUE(rig.active);
     EXPECT_EQ(rig.host.timers.count(TimerTransferReply), 1u);
     EXPECT_EQ(rig.host.timers.count(TimerReply), 0u);
-    EXPECT_NE(rig.host.log.find(" " + platform::LoadResString(37941) + ": 7\r\n"), std::string::npos);
+    EXPECT_NE(rig.host.log.find(" " + platform::LoadResString(ids::IDS_PREVIEW_OF_RECORDING) + ": 7\r\n"), std::string::npos);
     // A second request while this one runs sends nothing.
     EXPECT_FALSE(rig.transfer.Request(0));
     EXPECT_EQ(rig.host.lines.size(), 1u);
@@ -294,8 +295,8 @@ TEST_F(PreviewTransferTest, OverfullBlocksAreRepeatedFourTimesAndTheFifthAborts)
         EXPECT_EQ(marks, 4u);
         if (c.aborted) {
             ASSERT_EQ(rig.host.messages.size(), 1u);
-            EXPECT_EQ(rig.host.messages[0], platform::LoadResString(37943));
-            EXPECT_NE(rig.host.log.find("v " + platform::LoadResString(37892) + " " + platform::LoadResString(37942)),
+            EXPECT_EQ(rig.host.messages[0], platform::LoadResString(ids::IDS_PREVIEW_TOO_MUCH_DATA));
+            EXPECT_NE(rig.host.log.find("v " + platform::LoadResString(ids::IDS_TRANSFER_STOPPED) + " " + platform::LoadResString(ids::IDS_PREVIEW_STOPPED)),
                       std::string::npos);
             EXPECT_EQ(rig.Count('C'), 1);
             EXPECT_FALSE(rig.host.shown.has_value());
@@ -353,7 +354,7 @@ TEST_F(PreviewTransferTest, UnconfirmedCancelEndsAfterThreeTries) {
     EXPECT_EQ(rig.Count('C'), 3);
     EXPECT_FALSE(rig.transfer.IsEngaged());
     EXPECT_EQ(rig.Mode(), ReceiveMode::LineMode);
-    EXPECT_NE(rig.host.log.find(platform::LoadResString(37804)), std::string::npos);
+    EXPECT_NE(rig.host.log.find(platform::LoadResString(ids::IDS_NO_CONFIRMATION)), std::string::npos);
     EXPECT_TRUE(rig.host.timers.empty());
     // A late line from the recorder changes nothing any more.
     rig.transfer.OnCancelled();
@@ -400,7 +401,7 @@ TEST_F(PreviewTransferTest, NoAcknowledgementLogsTheRequestAndCancels) {
     rig.SetFaults(faults);
     rig.Start();
     rig.Fire(TimerTransferReply);
-    EXPECT_NE(rig.host.log.find(" " + platform::LoadResString(37808) + " " + platform::LoadResString(37805) + ".\r\n"),
+    EXPECT_NE(rig.host.log.find(" " + platform::LoadResString(ids::IDS_NO_ANSWER_TO_REQUEST) + " " + platform::LoadResString(ids::IDS_PREVIEW_WORD) + ".\r\n"),
               std::string::npos);
     EXPECT_EQ(rig.Count('C'), 1);
     EXPECT_FALSE(rig.transfer.IsEngaged());
@@ -416,7 +417,7 @@ TEST_F(PreviewTransferTest, StoppedByTheUserAtTheNextBlock) {
     rig.active = false;
     rig.Pump();
     EXPECT_EQ(rig.BlockSizes().size(), 1u);
-    EXPECT_NE(rig.host.log.find(platform::LoadResString(37942)), std::string::npos);
+    EXPECT_NE(rig.host.log.find(platform::LoadResString(ids::IDS_PREVIEW_STOPPED)), std::string::npos);
     EXPECT_EQ(rig.Count('C'), 1);
     EXPECT_FALSE(rig.transfer.IsEngaged());
     EXPECT_TRUE(rig.host.messages.empty());

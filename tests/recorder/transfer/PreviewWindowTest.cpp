@@ -207,8 +207,8 @@ TEST_F(PreviewWindowTest, PreviewOfAListedRecordingDrawsItsOverview) {
         EXPECT_EQ(o.Max1(i), e.max1) << i;
         EXPECT_LT(o.Min1(i), o.Max1(i)) << i;
     }
-    EXPECT_NE(Log().find(" " + platform::LoadResString(37941) + ": 3\r\n"), std::string::npos);
-    EXPECT_NE(Log().find(platform::LoadResString(37944)), std::string::npos);
+    EXPECT_NE(Log().find(" " + platform::LoadResString(ids::IDS_PREVIEW_OF_RECORDING) + ": 3\r\n"), std::string::npos);
+    EXPECT_NE(Log().find(platform::LoadResString(ids::IDS_PREVIEW_COMPLETE)), std::string::npos);
     EXPECT_FALSE(wnd->Recorder().IsPreviewRunning());
     EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_TRUE(Messages().empty());

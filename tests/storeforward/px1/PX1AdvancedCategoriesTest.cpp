@@ -29,12 +29,12 @@ TEST(PX1AdvancedCategoriesTest, EveryValueTheUnitIsSentHasOneRow) {
 }
 
 TEST(PX1AdvancedCategoriesTest, RowDescriptions) {
-    EXPECT_EQ(AdvancedDescription(CategoryFtp, 1), 38103);
-    EXPECT_EQ(AdvancedDescription(CategoryFtp, 5), 38139);
-    EXPECT_EQ(AdvancedDescription(CategoryPpp, 3), 38109);
-    EXPECT_EQ(AdvancedDescription(CategorySegSize, 1), 38112);
-    EXPECT_EQ(AdvancedDescription(CategoryNot, 2), 38126);
-    EXPECT_EQ(AdvancedDescription(CategoryVlt, 1), 38101);
+    EXPECT_EQ(AdvancedDescription(CategoryFtp, 1), ids::IDS_PX1ADV_FTP_DESC[0]);
+    EXPECT_EQ(AdvancedDescription(CategoryFtp, 5), ids::IDS_PX1ADV_FTP_DESC[4]);
+    EXPECT_EQ(AdvancedDescription(CategoryPpp, 3), ids::IDS_PX1ADV_PPP_DESC[2]);
+    EXPECT_EQ(AdvancedDescription(CategorySegSize, 1), ids::IDS_PX1ADV_SEGSIZE_DESC);
+    EXPECT_EQ(AdvancedDescription(CategoryNot, 2), ids::IDS_PX1ADV_NOT_DESC[1]);
+    EXPECT_EQ(AdvancedDescription(CategoryVlt, 1), ids::IDS_PX1ADV_VLT_DESC);
     EXPECT_EQ(AdvancedDescription(CategoryVlt, 2), 0);
     EXPECT_EQ(AdvancedDescription(CategoryFtp, 0), 0);
     EXPECT_EQ(AdvancedDescription(7, 1), 0);

@@ -23,6 +23,7 @@
 #include "common/UserRights.h"
 #include "common/ProgressDlg.h"
 #include "controls/GridCellPasswordCtrl.h"
+#include "language/ids.h"
 #include "platform/LocalTime.h"
 #include "storeforward/px1/AdjustTimeDlg.h"
 #include "storeforward/px1/PX1AdvancedCategories.h"
@@ -296,7 +297,7 @@ TEST_F(PX1DlgTest, AdvancedSettingsCommitTheirCategoryAndMaskPasswords) {
         EXPECT_FALSE(adv->FindWindow(ids::IDC_PX1ADV_PIN_RESET)->IsEnabled());
         EXPECT_EQ(adv->ShownCategory(), px1::CategoryFtp);
         EXPECT_EQ(grid.GetNumberRows(), 5);
-        EXPECT_EQ(grid.GetCellValue(0, 0), platform::LoadResString(38094));
+        EXPECT_EQ(grid.GetCellValue(0, 0), platform::LoadResString(ids::IDS_PX1ADV_FTP_LABEL[0]));
         EXPECT_TRUE(grid.IsReadOnly(0, 0));
         EXPECT_EQ(grid.GetCellBackgroundColour(0, 0), wxColour(0xE4, 0xE4, 0xE4));
         EXPECT_EQ(CGridCellPassword::GetPassword(grid, 1, 1), "secret-ftp");
