@@ -84,6 +84,9 @@ std::string FreshUserFolders() {
     setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
     fs::create_directories(root / "config" / "corvane2");
     platform::SetProfilePath((root / "config" / "corvane2" / "Corvane2.ini").string());
+    // The communications log is written in the working folder: each test
+    // keeps its own, so no test reads what another run left there.
+    fs::current_path(root);
     g_prompt->ClearHistory();
     return root.string();
 }
