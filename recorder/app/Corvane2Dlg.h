@@ -5,6 +5,7 @@
 // the recorder session and the recorder's transfers. Its work is split into
 // files by role (MainWindow*.cpp).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,12 @@
 #include "recorder/app/PlaybackWindow.h"
 #include "recorder/dialect/RecorderDeviceFamily.h"
 #include "recorder/dialect/RecorderSession.h"
+#include "recorder/dialogs/PINEntryDlg.h"
 #include "recorder/dialogs/PendingDlg.h"
+#include "recorder/dialogs/ProfileChoice.h"
+#include "recorder/dialogs/ProfileStore.h"
+#include "recorder/dialogs/SetTimerDlg.h"
+#include "recorder/dialogs/TimerModeOptionsDlg.h"
 
 class CImageButton;
 class wxButton;
@@ -147,6 +153,18 @@ public:
     CRtcSyncError* ClockWarning() const { return m_pClockWarningDlg; }
     CEraseDlg* EraseNotice() const { return m_pEraseDlg; }
     CLowLevelFormatDlg* FormatProgressWindow() const { return m_pLowLevelFormatDlg; }
+    // --- Profiles, PIN and timer programme (MainWindowProfiles.cpp, MainWindowPinTimer.cpp) ---
+    // Button 1144 and menu 32803.
+    void OnApplyProfile();
+    void OnEditProfiles();
+    // The profile list (control 1055) as the window shows it.
+    const recorder::ProfileChoice& ProfileList() const { return m_ProfileChoice; }
+    const recorder::ProfileStore& Profiles() const { return m_Profiles; }
+    // The recording time the free memory holds with the selected profile.
+    int64_t EstimatedRecordingSeconds() const { return m_EstimatedRecordingSeconds; }
+    CPINEntryDlg* PinEntryDialog() const { return m_pPINEntryDlg; }
+    CSetTimerDlg* TimerProgrammeDialog() const { return m_pTimerProgrammeDlg; }
+    CTimerModeOptionsDlg* TimerModeOptionsDialog() const { return m_pTimerModeOptionsDlg; }
 
 private:
     // Link session host (MainWindowSession.cpp).
@@ -189,6 +207,29 @@ private:
     void OnMaintenanceCommand(wxCommandEvent& event);
     // The session ended: the clock windows hide, the erase and format windows go.
     void ResetMaintenanceWindows();
+    // Recorder session host: profiles, PIN, timer programme.
+    void SelectProfileForSettings(int32_t rate, int bits, int channels, int gain) override;
+    void SelectProfileByName(const std::string& name) override;
+    void ShowProfileCapacity() override;
+    void ShowPinEntry() override;
+    void ShowMessageLater(const std::string& text, unsigned style) override;
+    void AskForNewPin(bool defaultPinStands) override;
+    bool BeginTimerProgramme() override;
+    void ShowTimerSlot(const recorder::TimerSlot& slot, bool acknowledged) override;
+    void ShowTimerProgramme(const DateTime& recorderClock) override;
+    void ShowTimerModeOptions() override;
+    // Their windows and commands.
+    void CreateRecorderDialogs();
+    void CreatePinEntryDialog();
+    void OnRecorderDialogCommand(wxCommandEvent& event);
+    void OnProfileListChoice(wxCommandEvent& event);
+    void ShowProfileList();
+    // The session was reset: the profile list and the schedule dialog follow.
+    void OnRecorderDialogsReset();
+    // The configuration may have named another profile file.
+    void ReloadProfilesAfterConfiguration();
+    // Runs fn once the current handler has returned, while the window lives.
+    void PostToWindow(std::function<void()> fn);
 
     void CreateControls();
     void SetUpImageButtons();
@@ -279,6 +320,13 @@ private:
     CDlgInterruptDLNotice* m_pInterruptedNoticeDlg = nullptr;
     // The VOX state the menu shows: -1 none yet, 0 off, 1 on.
     int m_VoxChecked = -1;
+
+    // Profiles and PIN.
+    recorder::ProfileStore m_Profiles;
+    recorder::ProfileChoice m_ProfileChoice{m_Profiles};
+    int64_t m_EstimatedRecordingSeconds = 0;
+    // The firmware takes 0 in PINs (TRUE from start-up).
+    bool m_ExtendedFirmware = true;
 
     // Conversion.
     std::string m_WavName;

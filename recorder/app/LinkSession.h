@@ -115,6 +115,9 @@ public:
     void QueueTimerLine(const std::string& line);
     void ClearTimerQueue();
     void SendNextTimerLine();
+    size_t TimerQueueSize() const { return m_TimerQueue.size(); }
+    // The line SendNextTimerLine sends next; empty when none is queued.
+    std::string NextTimerLine() const { return m_TimerQueue.empty() ? std::string() : m_TimerQueue.front(); }
     void QueueTransmitterLine(const std::string& line);
     void ClearTransmitterQueue();
     void SendNextTransmitterLine();

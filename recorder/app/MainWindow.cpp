@@ -172,7 +172,7 @@ void CCorvane2Dlg::RefillSummaryRow() {
 }
 
 void CCorvane2Dlg::CreateModelessDialogs() {
-    m_pTimerModeOptionsDlg = CreatePendingDialog<CTimerModeOptionsDlg>(this, ResString(ids::IDS_APP_NAME));
+    CreateRecorderDialogs();
     // The device families make their windows, in the order they registered.
     recorder::FamilyContext context{m_Link, this, this, this};
     m_Link.Families().Make(recorder::Families(), context);
@@ -252,7 +252,7 @@ bool CCorvane2Dlg::OnInitDialog() {
     // 5-8.
     CreateModelessDialogs();
     WriteFirstLogLine();
-    m_pPINEntryDlg = CreatePendingDialog<CPINEntryDlg>(this, ResString(ids::IDS_APP_NAME));
+    CreatePinEntryDialog();
     // 9-10.
     AskForProfileFile();
     ReadSettings();
@@ -295,13 +295,8 @@ void CCorvane2Dlg::OnSessionReset() {
 
     SetRemainingTimeText();
     if (m_RecordingList) m_RecordingList->DeleteAllItems();
-    if (m_ProfileText) {
-        m_ProfileText->SetLabel(wxString());
-        m_ProfileText->SetToolTip(ResString(ids::IDS_TIP_PROFILE_TEXT));
-    }
     if (m_RecorderIdText) m_RecorderIdText->SetLabel(wxString());
-    if (m_ProfileList && m_ProfileList->GetCount() > 0 && m_ProfileList->GetSelection() == wxNOT_FOUND)
-        m_ProfileList->SetSelection(0);
+    OnRecorderDialogsReset();
     RefillSummaryRow();
     ClosePlaybackUnlessLocal();
     SetTitle(ResString(ids::IDS_APP_NAME));

@@ -108,7 +108,7 @@ void CCorvane2Dlg::RunConfiguration(bool firstUse) {
         s.waveCutSize = dlg.m_WaveCutSize;
         s.im2CutSize = dlg.m_IM2CutSize;
         s.cutValuesIgnored = false;
-        LoadDeviceProfiles();
+        ReloadProfilesAfterConfiguration();
     }
 
     if (!linkWasOpen && !firstUse && !reopened) m_Link.ScheduleReconnect();

@@ -44,8 +44,6 @@ void CCorvane2Dlg::UnbindRecordingList() {
             list->Unbind(type, &CCorvane2Dlg::OnRecordingSelectionChanged, this);
 }
 
-void CCorvane2Dlg::LoadDeviceProfiles() {}
-
 void CCorvane2Dlg::SetSummaryRow(const wxString& count, const wxString& ix2, const wxString& wav) {
     if (!m_SummaryList) return;
     m_SummaryList->DeleteAllItems();

@@ -66,5 +66,6 @@ void CCorvane2Dlg::ShowIntegrationsEntry(int kind) {
 }
 
 void CCorvane2Dlg::SetExtendedFirmware(bool on) {
+    m_ExtendedFirmware = on;
     if (CCorvane2App* app = TheApp()) app->m_ExtendedFirmware = on;
 }

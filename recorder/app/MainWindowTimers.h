@@ -13,4 +13,9 @@ enum MainWindowTimer : int {
     TimerVox = 15,
     TimerWatchdog = 17,
     TimerHoldPoll = 18,
+    // The recorder session's own: the PIN probe, a timer-programme line and
+    // the schedule dialog's clock request wait for their answers.
+    TimerPinProbe = 30,
+    TimerProgrammeLine = 31,
+    TimerProgrammeClock = 32,
 };

@@ -35,6 +35,8 @@ const std::vector<SettingKey>& SettingsKeyTable() {
         {"MainWindow", "Height", SettingType::Int, 400, nullptr},
         {"MainWindow", "IntegDeviceUsedLast", SettingType::Int, 1, nullptr},
         {"MainWindow", "FilePrefix", SettingType::String, 0, "Default"},
+        // A recorder whose PIN is this one counts as having none.
+        {"Options", "DefaultPIN", SettingType::String, 0, kBuiltInDefaultPin},
     };
     return table;
 }
@@ -122,6 +124,7 @@ MainWindowSettings ReadMainWindowSettings(platform::ProfileFile& p) {
     s.height = number("Height");
     s.integDeviceUsedLast = number("IntegDeviceUsedLast");
     s.filePrefix = SafeFilePrefix(text("FilePrefix"));
+    s.defaultPin = DefaultPinFromSetting(text("DefaultPIN"));
     return s;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "recorder/dialect/PinResponse.h"
+
 namespace platform { class ProfileFile; }
 
 namespace recorder {
@@ -53,6 +55,8 @@ struct MainWindowSettings {
     int32_t left = 0, top = 0, width = 250, height = 400;
     int32_t integDeviceUsedLast = 1;
     std::string filePrefix = "Default";
+    // Four digits (a value that is not falls back to the built-in one).
+    std::string defaultPin = kBuiltInDefaultPin;
     // Both cut values were set: neither applies in this run (the stored
     // values stay).
     bool cutValuesIgnored = false;

@@ -14,7 +14,14 @@ namespace recorder {
 namespace {
 
 constexpr std::string_view kMask = "****";
-constexpr std::string_view kPinField = "PIN,";
+// What follows these up to the line end is a PIN, a PIN response or a PIN change.
+constexpr std::string_view kSecretFields[] = {"PIN,", "PWD,"};
+
+size_t SecretFieldAt(std::string_view line, size_t i) {
+    for (std::string_view field : kSecretFields)
+        if (line.substr(i, field.size()) == field) return field.size();
+    return 0;
+}
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -64,9 +71,9 @@ std::string MaskSecrets(std::string_view line) {
         if (!token.empty() && line.substr(i, token.size()) == token) {
             out += kMask;
             i += token.size();
-        } else if (line.substr(i, kPinField.size()) == kPinField) {
-            out += kPinField;
-            i += kPinField.size();
+        } else if (const size_t field = SecretFieldAt(line, i)) {
+            out += line.substr(i, field);
+            i += field;
             const size_t end = line.find_first_of("\r\n", i);
             const size_t stop = end == std::string_view::npos ? line.size() : end;
             if (stop > i) out += kMask;

@@ -1,7 +1,8 @@
 #pragma once
 // What may be sent as a command line, and how sent and received lines are
 // written to the communications log: pings, password lines and lines that
-// carry the guard token are not logged, PIN responses are logged as "****".
+// carry the guard token are not logged, PINs and PIN responses are logged as
+// "****".
 #include <optional>
 #include <string>
 #include <string_view>

@@ -42,6 +42,7 @@ void RecorderSession::ResetSession() {
     m_RecorderId.clear();
     m_RecorderFamily = 0;
     m_Download.ResetSession();
+    ResetRecorderDialogs();
 }
 
 int32_t RecorderSession::ReplyTimeout(int which) const { return m_Link.Timeout(which); }
@@ -53,6 +54,15 @@ void RecorderSession::OnTimerTick(int id) {
             return;
         case TimerHoldPoll:
             OnHoldReply(false);
+            return;
+        case TimerPinProbe:
+            OnPinProbeTimeout();
+            return;
+        case TimerProgrammeLine:
+            OnTimerLineTimeout();
+            return;
+        case TimerProgrammeClock:
+            OnProgrammeClockTimeout();
             return;
         default:
             // The transfer timers go to the transfer being pulled.
@@ -128,6 +138,7 @@ void RecorderSession::RunReplyHandler(int handler, int arg) {
             OnPong();
             break;
         case H::HoldReply: OnHoldReply(arg != 0); break;
+        case H::TimerProgramRefused: OnTimerProgramRefused(); break;
     }
 }
 

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "controls/RecordingEntry.h"
 #include "platform/Clock.h"
 #include "recorder/app/LinkSession.h"
 #include "recorder/dialect/FormatProgress.h"
+#include "recorder/dialect/TimerProgramme.h"
 #include "recorder/transfer/DownloadEngine.h"
 #include "recorder/transfer/PreviewTransfer.h"
 
@@ -69,6 +72,29 @@ public:
     virtual bool ConfirmLowLevelFormat() = 0;
     // A conversion or an enhancement runs.
     virtual bool IsConversionRunning() = 0;
+
+    // --- Profiles, PIN and timer programme ---
+    // The settings reply for the profile list: the values, or a V2U's profile name.
+    virtual void SelectProfileForSettings(int32_t rate, int bits, int channels, int gain) = 0;
+    virtual void SelectProfileByName(const std::string& name) = 0;
+    // The free memory is known: the remaining recording time.
+    virtual void ShowProfileCapacity() = 0;
+    // Windows and messages open once the reply handler has returned.
+    virtual void ShowPinEntry() = 0;
+    virtual void ShowMessageLater(const std::string& text, unsigned style) = 0;
+    // The probe's answer: asks for the new PIN; defaultPinStands when the
+    // recorder still has the default PIN.
+    virtual void AskForNewPin(bool defaultPinStands) = 0;
+    // The programme listing begins (the schedule dialog is made on first
+    // use and emptied); false when there is no dialog.
+    virtual bool BeginTimerProgramme() = 0;
+    // A listed slot (a row added, or updated when it exists) or an
+    // acknowledged one (only an existing row is updated).
+    virtual void ShowTimerSlot(const TimerSlot& slot, bool acknowledged) = 0;
+    // The recorder's clock for the schedule dialog, which then shows.
+    virtual void ShowTimerProgramme(const DateTime& recorderClock) = 0;
+    // The recorder is in timer mode: the timer-mode options show.
+    virtual void ShowTimerModeOptions() = 0;
 };
 
 // The recorder's kinds for the reply tables' type texts.
@@ -167,6 +193,32 @@ public:
     int BadBlockMode() const { return m_BadBlockMode; }
     bool ClockDialogRequested() const { return m_ClockDialogRequested; }
     bool VoxEnableRequested() const { return m_VoxEnableRequested; }
+    // --- PIN (RecorderSessionPin.cpp) ---
+    // Menu 32779: asks the recorder whether it still has the default PIN.
+    void OnChangePin();
+    // The PIN typed for the last challenge: its response is sent (never the
+    // PIN); false when the challenge or the PIN cannot give one.
+    bool SendPinResponse(std::string pin);
+    // The change asked for after the probe.
+    void SendPinChange(std::string oldPin, std::string newPin);
+    const std::string& DefaultPin() const { return m_Link.Settings().defaultPin; }
+    bool PinChangeRequested() const { return m_PinChangeRequested; }
+    const std::string& ChallengeId() const { return m_ChallengeId; }
+    const std::string& ChallengeIndex() const { return m_ChallengeIndex; }
+
+    // --- Timer programme and timer mode (RecorderSessionTimer.cpp) ---
+    // Menu 32785.
+    void OnReadTimerProgram();
+    // The schedule dialog's OK: every row, then timer mode, each line after
+    // the previous one's acknowledgement.
+    void WriteTimerProgramme(const std::vector<TimerSlot>& rows);
+    // Clear All: one clearing line per slot, paced the same way.
+    void ClearTimerSlots(const std::vector<unsigned>& slots);
+    // Programme lines are queued or wait for their acknowledgement.
+    bool TimerLinesPending() const;
+    // The timer-mode options' OK.
+    void LeaveTimerMode();
+    void OnTimerProgramRefused();
 
     // --- Transfers ---
     DownloadEngine& Download() { return m_Download; }
@@ -221,6 +273,16 @@ public:
 
 private:
     void OnListEnd();
+    // PIN and timer programme state back to the unconnected state.
+    void ResetRecorderDialogs();
+    void OnPinProbeTimeout();
+    void SendNextTimerLine();
+    void LogTimerLine(const std::string& line);
+    void DropTimerLines();
+    void OnTimerLineTimeout();
+    void OnProgrammeClockTimeout();
+    // The schedule dialog asked for the clock: shows it with this reply.
+    void TakeClockForTimerProgramme(const std::optional<DateTime>& clock);
     void SendVoxQuery();
     int32_t ReplyTimeout(int which) const;
     // Runs fn once the current handler has returned, unless the session
@@ -264,6 +326,17 @@ private:
     bool m_ClockDialogRequested = false;
     bool m_VoxEnableRequested = false;
     FormatProgress m_FormatProgress;
+    // PIN and timer programme.
+    std::string m_ChallengeId;
+    std::string m_ChallengeIndex;
+    bool m_ChallengeRefused = false;  // told once until a challenge can be answered
+    bool m_PinChangeRequested = false;
+    bool m_TimerListing = false;      // a programme listing began (the schedule dialog exists)
+    int m_TimerSlotsRefused = 0;      // slot lines of this listing that could not be shown
+    bool m_TimerDialogRequested = false;
+    bool m_TimerLineSent = false;  // a programme line waits for its acknowledgement
+    std::optional<TimerSlot> m_AwaitedSlot;  // the slot it sets (none for timer mode)
+    bool m_TimerLinesLogged = false;  // the lines are the programme written, not a Clear All
 };
 
 }  // namespace recorder

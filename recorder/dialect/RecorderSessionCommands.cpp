@@ -1,5 +1,4 @@
-// Recorder session: record on and off, the LED mode, and the replies of
-// the recorder's own dialogs (PIN and password, timer mode).
+// Recorder session: record on and off, and the LED mode.
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "language/ids.h"
@@ -59,11 +58,5 @@ void RecorderSession::OnLedReply() {
     if (!ParseInt(mode, GetField(m_Link.CurrentReply(), 3)) || mode < 1 || mode > 3) return;
     m_Host.ShowLedMode(mode);
 }
-
-void RecorderSession::OnPasswordChallenge() {}
-void RecorderSession::OnPasswordReply(bool /*accepted*/) {}
-void RecorderSession::OnTimerModeOn() {}
-void RecorderSession::OnTimerModeOff() {}
-void RecorderSession::OnTimerProgramReply(int /*step*/) {}
 
 }  // namespace recorder

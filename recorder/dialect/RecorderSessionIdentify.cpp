@@ -154,11 +154,14 @@ void RecorderSession::OnTypeReply() {
     m_RecorderFormat = Format{};
     if (m_Link.DeviceKind() == DeviceV2U) {
         m_RecorderFormat.profileName = GetField(rest, 0);
+        m_Host.SelectProfileByName(m_RecorderFormat.profileName);
     } else {
         m_RecorderFormat.sampleRate = FieldNumber(rest, 0);
         m_RecorderFormat.bits = FieldNumber(rest, 1);
         m_RecorderFormat.channels = FieldNumber(rest, 2);
         m_RecorderFormat.gain = FieldNumber(rest, 4);
+        m_Host.SelectProfileForSettings(m_RecorderFormat.sampleRate, m_RecorderFormat.bits, m_RecorderFormat.channels,
+                                        m_RecorderFormat.gain);
     }
     RequestFlash();
 }
@@ -183,6 +186,7 @@ void RecorderSession::OnFreeReply() {
     const std::string& line = m_Link.CurrentReply();
     // Page counts of large memories outgrow 32 bits.
     if (!ParseInt64(m_FreePages, GetField(line, 3))) m_FreePages = 0;
+    m_Host.ShowProfileCapacity();
     if (m_MemoryText.empty()) {
         int64_t total = 0;
         if (!ParseInt64(total, GetField(line, 4))) total = 0;
@@ -216,6 +220,7 @@ void RecorderSession::OnTimeReply() {
         }
     }
     if (!warned && recorderClock) OnDeviceTime(*recorderClock);
+    if (!warned) TakeClockForTimerProgramme(recorderClock);
     m_ChainComplete = true;
     m_Link.ClearPendingCommand();
     // After a warning the chain goes on from the clock's next reading.

@@ -57,6 +57,7 @@ const std::vector<ReplyRoute>& ReplyRoutingTable() {
         {"$T2,READY,", H::T2Ready, 0},
         {"$V2,ACK,HOLD", H::HoldReply, 1},
         {"$V2,NAK,HOLD", H::HoldReply, 0},
+        {"$V2,NAK,TMR", H::TimerProgramRefused, 0},
     };
     return table;
 }

@@ -43,6 +43,7 @@ enum class ReplyHandler : uint8_t {
     VoxRefused,
     T2Ready,           // a PONG once ",1,T2" is appended
     HoldReply,         // arg 1: acknowledged
+    TimerProgramRefused,
 };
 
 struct ReplyRoute {

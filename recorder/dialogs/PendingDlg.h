@@ -30,6 +30,3 @@ void DestroyPendingDialog(T*& dlg) {
     dlg = nullptr;
 }
 
-class CTimerModeOptionsDlg : public CPendingDialog {};
-class CPINEntryDlg : public CPendingDialog {};
-class CSetTimerDlg : public CPendingDialog {};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/TerminationSignals.h"
 #include "platform/UiQueue.h"
@@ -31,6 +32,12 @@ void Usage() {
         "  --pages N              pages of each recording (default 64)\n"
         "  --locked PIN           start locked with this PIN\n"
         "  --accept-any-pin       take any four-digit PIN response\n"
+        "  --pin-table DIGITS     the PIN digit table, 100 digits (default: the build's)\n"
+        "  --typ R,B,C,G          recording settings: rate, bits, channels, gain (default 8000,8,1,0)\n"
+        "  --timer-slot S,D,T,N   a timer slot: slot, YYYYMMDD, HHMMSS, seconds (repeatable)\n"
+        "  --timer-mode           start in timer mode\n"
+        "  --silent CMD           leave lines starting $V2,CMD unanswered (e.g. TMR,PGM; repeatable)\n"
+        "  --nak CMD              refuse lines starting $V2,CMD (repeatable)\n"
         "  --clock-offset S       recorder clock minus local time, seconds\n"
         "  --time-reply LINE      answer every TIME line with LINE\n"
         "  --no-vox               refuse the VOX lines\n"
@@ -63,6 +70,35 @@ void Usage() {
         "  --gsm-delay MS         the GSM module answers MS late\n"
         "With --type px1 a PX1 store-and-forward unit answers instead, on the PX1 port\n"
         "(the settings get Port=8001).\n";
+}
+
+// "a,b,c,..." into exactly n numbers.
+bool ParseCounts(const std::string& text, size_t n, std::vector<uint32_t>& out) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(piece.c_str(), &end, 10);
+        if (piece.empty() || *end || piece[0] == '-' || v > 0xFFFFFFFFul) return false;
+        out.push_back(static_cast<uint32_t>(v));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out.size() == n;
+}
+
+bool ParseTimerSlot(const std::string& text, sim::SimTimerSlot& slot) {
+    const size_t a = text.find(','), b = text.find(',', a + 1), c = text.find(',', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) return false;
+    std::vector<uint32_t> numbers;
+    if (!ParseCounts(text.substr(0, a) + "," + text.substr(c + 1), 2, numbers)) return false;
+    slot.slot = numbers[0];
+    slot.date = text.substr(a + 1, b - a - 1);
+    slot.time = text.substr(b + 1, c - b - 1);
+    slot.seconds = numbers[1];
+    return slot.date.size() == 8 && slot.time.size() == 6;
 }
 
 bool ParseCount(const char* text, uint32_t& out) {
@@ -144,6 +180,8 @@ int main(int argc, char** argv) {
     sim::RecorderSimConfig config;
     // By hand, an erase and a format take long enough to watch.
     config.maintenanceLineMs = 250;
+    // The program built here answers challenges with this table.
+    config.pinDigitTable = CORVANE_PIN_DIGIT_TABLE_TEXT;
     sim::DownloadFaults faults;
     uint32_t recordings = 3, pages = 64, comeBackMs = 3000, events = 40, gsmDelay = 0;
     std::string gsm = "ready";
@@ -174,6 +212,33 @@ int main(int argc, char** argv) {
             config.pin = value();
             config.startLocked = true;
         } else if (a == "--accept-any-pin") config.acceptAnyPin = true;
+        else if (a == "--pin-table") {
+            config.pinDigitTable = value();
+            if (config.pinDigitTable.size() != 100 ||
+                config.pinDigitTable.find_first_not_of("0123456789") != std::string::npos) {
+                std::cerr << "--pin-table takes 100 digits\n";
+                return 2;
+            }
+        } else if (a == "--typ") {
+            std::vector<uint32_t> v;
+            if (!ParseCounts(value(), 4, v)) {
+                std::cerr << "--typ takes rate,bits,channels,gain\n";
+                return 2;
+            }
+            config.typRate = v[0];
+            config.typBits = static_cast<int>(v[1]);
+            config.typChannels = static_cast<int>(v[2]);
+            config.typGain = static_cast<int>(v[3]);
+        } else if (a == "--timer-slot") {
+            sim::SimTimerSlot slot;
+            if (!ParseTimerSlot(value(), slot)) {
+                std::cerr << "--timer-slot takes slot,YYYYMMDD,HHMMSS,seconds\n";
+                return 2;
+            }
+            config.timerSlots.push_back(slot);
+        } else if (a == "--timer-mode") config.timerMode = true;
+        else if (a == "--silent") config.lineFaults.push_back({value(), sim::LineFault::Kind::Silent, -1});
+        else if (a == "--nak") config.lineFaults.push_back({value(), sim::LineFault::Kind::Nak, -1});
         else if (a == "--clock-offset") config.clockOffsetSeconds = std::strtoll(value(), nullptr, 10);
         else if (a == "--time-reply") config.timeReplyOverride = value();
         else if (a == "--no-vox") config.voxAnswer = sim::VoxAnswer::Nak;

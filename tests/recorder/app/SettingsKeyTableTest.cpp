@@ -41,6 +41,14 @@ TEST_F(SettingsKeyTableTest, DefaultsOfAnEmptyFile) {
     EXPECT_EQ(s.integDeviceUsedLast, 1);
     EXPECT_FALSE(s.verbose);
     EXPECT_FALSE(s.commsOverride);
+    EXPECT_EQ(s.defaultPin, "6193");
+}
+
+TEST_F(SettingsKeyTableTest, DefaultPinIsFourDigitsOrTheBuiltInOne) {
+    for (const auto& [stored, used] : {std::pair{"4321", "4321"}, {"12345", "6193"}, {"12a4", "6193"}, {"", "6193"}}) {
+        profile.SetString("Options", "DefaultPIN", stored);
+        EXPECT_EQ(recorder::ReadMainWindowSettings(profile).defaultPin, used) << stored;
+    }
 }
 
 TEST_F(SettingsKeyTableTest, PortMinusOneBecomesTheFtdiCableAndIsWrittenBack) {

@@ -38,6 +38,8 @@ TEST(CommandLineRulesTest, WhatIsLoggedOfASentLine) {
 TEST(CommandLineRulesTest, SecretsInReceivedLinesAreMasked) {
     EXPECT_EQ(recorder::MaskSecrets("$V2,ACK,PIN"), "$V2,ACK,PIN");
     EXPECT_EQ(recorder::MaskSecrets("$V2,ACK,PIN,9876"), "$V2,ACK,PIN,****");
+    EXPECT_EQ(recorder::MaskSecrets("$V2,ACK,PWD,2468"), "$V2,ACK,PWD,****");
+    EXPECT_EQ(recorder::MaskSecrets("$V2,NAK,PWD"), "$V2,NAK,PWD");
     EXPECT_EQ(recorder::MaskSecrets("echo $V2," + GuardToken() + ",RST"), "echo $V2,****,RST");
     EXPECT_EQ(recorder::MaskSecrets("$V2,PONG,0,1,V3+"), "$V2,PONG,0,1,V3+");
 }

@@ -22,7 +22,8 @@ Expected Route(const std::string& line) {
 
 TEST(ReplyRoutingTableTest, HoldsEveryEntryOnce) {
     const auto& table = recorder::ReplyRoutingTable();
-    ASSERT_EQ(table.size(), 52u);
+    // 52 routes, and the refusal of a timer programme line.
+    ASSERT_EQ(table.size(), 53u);
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t j = i + 1; j < table.size(); ++j) EXPECT_STRNE(table[i].text, table[j].text);
 }
@@ -52,6 +53,7 @@ TEST(ReplyRoutingTableTest, FirstMatchWinsOverLaterLongerTexts) {
         {"$V2,ACK,HSP,ON,528", ReplyHandler::HighSpeedReply, 0},
         {"$V2,ACK,PIN", ReplyHandler::BeginSession, 0},
         {"$V2,TIMER,ON", ReplyHandler::TimerModeOn, 0},
+        {"$V2,NAK,TMR,PGM,3", ReplyHandler::TimerProgramRefused, 0},
     };
     for (const auto& c : cases) {
         const Expected e = Route(c.line);

@@ -229,6 +229,18 @@ struct RecorderSim::Impl {
             return;
         }
         const std::string& cmd = f[1];
+        if (LineFault* fault = FaultFor(line)) {
+            if (fault->times > 0) --fault->times;
+            if (fault->kind == LineFault::Kind::Nak) Reply("$V2,NAK," + cmd + (cmd == "TMR" && f.size() > 2 ? "," + f[2] : ""));
+            return;
+        }
+        if (config.timerMode) {
+            if (cmd == "PING")
+                Reply("$V2,TIMER");
+            else if (cmd == "TMR" && f.size() == 3 && f[2] == "OFF")
+                OnTimer(f);
+            return;
+        }
         if (locked) {
             if (cmd == "PING")
                 Reply("$V2,PASSWORD," + PasswordId() + "," + challengeIndex);
@@ -251,6 +263,7 @@ struct RecorderSim::Impl {
         else if (cmd == "LED") OnLed(f);
         else if (cmd == "PIN") Reply("$V2,NAK,PIN");
         else if (cmd == "PWD") OnPwd(f);
+        else if (cmd == "TMR") OnTimer(f);
         else if (cmd == "DNL") OnDownloadRequest(f);
         else if (cmd == "FMT") OnErase();
         else if (cmd == "CHK") OnFormat();
@@ -518,6 +531,56 @@ struct RecorderSim::Impl {
             Reply("$V2,ACK,PWD," + f[3]);
         } else {
             Reply("$V2,NAK,PWD");
+        }
+    }
+
+    LineFault* FaultFor(const std::string& line) {
+        const std::string tail = line.substr(4);
+        for (LineFault& fault : config.lineFaults)
+            if (fault.times != 0 && tail.rfind(fault.command, 0) == 0) return &fault;
+        return nullptr;
+    }
+
+    static bool ValidSlotTime(const std::string& date, const std::string& time) {
+        if (date.size() != 8 || time.size() != 6 || !AllDigits(date) || !AllDigits(time)) return false;
+        const int mo = std::stoi(date.substr(4, 2)), da = std::stoi(date.substr(6, 2));
+        const int h = std::stoi(time.substr(0, 2)), mi = std::stoi(time.substr(2, 2)), s = std::stoi(time.substr(4, 2));
+        return mo >= 1 && mo <= 12 && da >= 1 && da <= 31 && h <= 23 && mi <= 59 && s <= 59;
+    }
+
+    static std::string SlotFields(const SimTimerSlot& s) {
+        return Str(s.slot) + "," + s.date + "," + s.time + "," + Str(s.seconds);
+    }
+
+    void OnTimer(const std::vector<std::string>& f) {
+        if (f.size() == 3 && f[2] == "ON") {
+            config.timerMode = true;
+            Reply("$V2,ACK,TMR,ON");
+        } else if (f.size() == 3 && f[2] == "OFF") {
+            config.timerMode = false;
+            Reply("$V2,ACK,TMR,OFF");
+        } else if (f.size() == 3 && f[2] == "PGM") {
+            Reply("$V2,ACK,TMR,PGM,START");
+            std::vector<SimTimerSlot> slots = config.timerSlots;
+            std::sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
+            for (const SimTimerSlot& s : slots) Reply("$V2,MSG,TMR,PGM," + SlotFields(s));
+            for (const std::string& extra : config.extraTimerLines) Reply(extra);
+            Reply("$V2,MSG,TMR,PGM,END");
+        } else if (f.size() == 7 && f[2] == "PGM") {
+            uint64_t slot = 0, seconds = 0;
+            if (!ParseUnsigned(f[3], slot) || slot >= config.timerSlotCount || !ValidSlotTime(f[4], f[5]) ||
+                !ParseUnsigned(f[6], seconds) || seconds > 0xFFFFFFFFu) {
+                Reply("$V2,NAK,TMR,PGM");
+                return;
+            }
+            auto& slots = config.timerSlots;
+            slots.erase(std::remove_if(slots.begin(), slots.end(), [&](const auto& s) { return s.slot == slot; }),
+                        slots.end());
+            const SimTimerSlot stored{static_cast<unsigned>(slot), f[4], f[5], static_cast<uint32_t>(seconds)};
+            if (!(f[4] == "20000101" && f[5] == "000000" && seconds == 0)) slots.push_back(stored);
+            Reply("$V2,ACK,TMR,PGM," + SlotFields(stored));
+        } else {
+            Reply("$V2,NAK,TMR");
         }
     }
 
@@ -826,6 +889,16 @@ void RecorderSim::SetVoxAnswer(VoxAnswer answer) {
 bool RecorderSim::IsLocked() const {
     std::lock_guard<std::mutex> lock(m->mutex);
     return m->locked;
+}
+
+void RecorderSim::SetLineFaults(std::vector<LineFault> faults) {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->config.lineFaults = std::move(faults);
+}
+
+bool RecorderSim::InTimerMode() const {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->config.timerMode;
 }
 
 bool RecorderSim::IsRecording() const {

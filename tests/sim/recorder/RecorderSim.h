@@ -49,6 +49,25 @@ struct SimRecording {
 // How the recorder answers "$V2,VOX".
 enum class VoxAnswer { Ack, Nak, Silent };
 
+// One slot of the recorder's timer programme, as the wire carries it.
+struct SimTimerSlot {
+    unsigned slot = 0;
+    std::string date = "20240517";  // YYYYMMDD
+    std::string time = "100000";    // HHMMSS
+    uint32_t seconds = 0;
+    friend bool operator==(const SimTimerSlot&, const SimTimerSlot&) = default;
+};
+
+// A command the recorder leaves unanswered or refuses: host lines whose text
+// after "$V2," begins with command ("TMR,PGM,", "TYP,", "PWD", ...). times: how
+// many such lines it hits (-1: all).
+struct LineFault {
+    enum class Kind { Silent, Nak };
+    std::string command;
+    Kind kind = Kind::Silent;
+    int times = -1;
+};
+
 struct RecorderSimConfig {
     // PONG: "$V2,PONG,<testMode>,<pongFlag>,<type>[,<subType>]".
     std::string type = "V3+";
@@ -131,6 +150,18 @@ struct RecorderSimConfig {
     // Accept any four-digit response (for trying the program by hand).
     bool acceptAnyPin = false;
 
+    // Timer programme: "$V2,TMR,PGM" lists these (in slot order) and then
+    // extraTimerLines as they stand; a set line for slot 0 to timerSlotCount - 1
+    // stores a slot, its clearing form (20000101,000000,0) removes it.
+    std::vector<SimTimerSlot> timerSlots;
+    unsigned timerSlotCount = 19;
+    std::vector<std::string> extraTimerLines;
+    // In timer mode PING is answered with "$V2,TIMER" and only "$V2,TMR,OFF" is taken.
+    bool timerMode = false;
+
+    // Commands unanswered or refused.
+    std::vector<LineFault> lineFaults;
+
     // The speed the recorder starts at and returns to on reset.
     unsigned startBaud = 115200;
     // Outgoing bytes leave at baud/10 bytes per second instead of at once.
@@ -205,6 +236,8 @@ public:
     void SetClockOffset(int64_t seconds);
     void SetVoxAnswer(VoxAnswer answer);
     bool IsLocked() const;
+    void SetLineFaults(std::vector<LineFault> faults);
+    bool InTimerMode() const;
     bool IsRecording() const;
     int LedMode() const;
     bool TransferActive() const;
@@ -214,7 +247,7 @@ public:
     // Resets counted by "$V2,<token>,RST" with the right token.
     int ResetCount() const;
 
-    // The configuration as it stands (TIME, TYP, VOX and PWD change it).
+    // The configuration as it stands (TIME, TYP, VOX, PWD and TMR change it).
     RecorderSimConfig Config() const;
     // The pages of recording i of the configuration (made on first use).
     const recordings::fixtures::RecordingFixture& Fixture(size_t i);

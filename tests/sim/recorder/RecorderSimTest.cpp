@@ -380,6 +380,68 @@ TEST(RecorderSimPin, DefaultPinNeverLocks) {
     EXPECT_FALSE(r.IsLocked());
 }
 
+using Replies = std::vector<std::string>;
+
+TEST(RecorderSimPin, ProbeAndChangeOfThePin) {
+    RecorderSimConfig c;
+    RecorderSim r(c, kToken);
+    // The default PIN stands: the probe with it twice is accepted.
+    EXPECT_EQ(Say(r, "$V2,PWD,6193,6193"), Replies{"$V2,ACK,PWD,6193"});
+    EXPECT_EQ(Say(r, "$V2,PWD,6193,2468"), Replies{"$V2,ACK,PWD,2468"});
+    // Now the probe is refused, and so is a wrong old PIN or a malformed one.
+    EXPECT_EQ(Say(r, "$V2,PWD,6193,6193"), Replies{"$V2,NAK,PWD"});
+    EXPECT_EQ(Say(r, "$V2,PWD,1111,2222"), Replies{"$V2,NAK,PWD"});
+    EXPECT_EQ(Say(r, "$V2,PWD,2468,12a4"), Replies{"$V2,NAK,PWD"});
+    EXPECT_EQ(r.Config().pin, "2468");
+    EXPECT_EQ(Say(r, "$V2,PWD,2468,6193"), Replies{"$V2,ACK,PWD,6193"});
+}
+
+TEST(RecorderSimTimer, ListsSetsAndClearsTheProgramme) {
+    RecorderSimConfig c;
+    c.timerSlots = {{2, "20240601", "083000", 3600}, {0, "20240517", "100000", 7503}};
+    RecorderSim r(c, kToken);
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM"), (Replies{"$V2,ACK,TMR,PGM,START", "$V2,MSG,TMR,PGM,0,20240517,100000,7503",
+                                              "$V2,MSG,TMR,PGM,2,20240601,083000,3600", "$V2,MSG,TMR,PGM,END"}));
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM,1,20250101,235959,60"), Replies{"$V2,ACK,TMR,PGM,1,20250101,235959,60"});
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM,0,20000101,000000,0"), Replies{"$V2,ACK,TMR,PGM,0,20000101,000000,0"});
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM"), (Replies{"$V2,ACK,TMR,PGM,START", "$V2,MSG,TMR,PGM,1,20250101,235959,60",
+                                              "$V2,MSG,TMR,PGM,2,20240601,083000,3600", "$V2,MSG,TMR,PGM,END"}));
+    // Slots beyond the recorder's, dates and times that name no moment, signed durations.
+    for (const char* bad : {"$V2,TMR,PGM,19,20250101,000000,1", "$V2,TMR,PGM,1,20251301,000000,1",
+                            "$V2,TMR,PGM,1,20250101,246000,1", "$V2,TMR,PGM,1,20250101,000000,-1",
+                            "$V2,TMR,PGM,1,2025011,000000,1"})
+        EXPECT_EQ(Say(r, bad), Replies{"$V2,NAK,TMR,PGM"}) << bad;
+    EXPECT_EQ(r.Config().timerSlots.size(), 2u);
+}
+
+TEST(RecorderSimTimer, TimerModeAnswersPingsWithTimerUntilSwitchedOff) {
+    RecorderSimConfig c;
+    RecorderSim r(c, kToken);
+    EXPECT_EQ(Say(r, "$V2,TMR,ON"), Replies{"$V2,ACK,TMR,ON"});
+    EXPECT_TRUE(r.InTimerMode());
+    EXPECT_EQ(Say(r, "$V2,PING"), Replies{"$V2,TIMER"});
+    EXPECT_TRUE(Say(r, "$V2,LST").empty());
+    EXPECT_EQ(Say(r, "$V2,TMR,OFF"), Replies{"$V2,ACK,TMR,OFF"});
+    EXPECT_EQ(Say(r, "$V2,PING"), Replies{"$V2,PONG,0,1,V3+"});
+}
+
+TEST(RecorderSimFaults, CommandsLeftUnansweredOrRefused) {
+    RecorderSimConfig c;
+    c.extraTimerLines = {"$V2,MSG,TMR,PGM,99,20240101,000000,1"};
+    c.lineFaults = {{"TYP,", sim::LineFault::Kind::Nak, -1}, {"TMR,PGM,", sim::LineFault::Kind::Silent, 1}};
+    RecorderSim r(c, kToken);
+    EXPECT_EQ(Say(r, "$V2,TYP,8000,4,1,OFF,0"), Replies{"$V2,NAK,TYP"});
+    EXPECT_EQ(Say(r, "$V2,TYP"), Replies{"$V2,ACK,TYP,8000,8,1,OFF,0"});
+    // The first set line goes unanswered, the next is taken.
+    EXPECT_TRUE(Say(r, "$V2,TMR,PGM,1,20250101,000000,60").empty());
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM,1,20250101,000000,60"), Replies{"$V2,ACK,TMR,PGM,1,20250101,000000,60"});
+    EXPECT_EQ(Say(r, "$V2,TMR,PGM"), (Replies{"$V2,ACK,TMR,PGM,START", "$V2,MSG,TMR,PGM,1,20250101,000000,60",
+                                              "$V2,MSG,TMR,PGM,99,20240101,000000,1", "$V2,MSG,TMR,PGM,END"}));
+    r.SetLineFaults({{"TMR", sim::LineFault::Kind::Nak, -1}});
+    EXPECT_EQ(Say(r, "$V2,TMR,ON"), Replies{"$V2,NAK,TMR,ON"});
+    EXPECT_FALSE(r.InTimerMode());
+}
+
 class RecorderSimDownload : public ::testing::Test {
 protected:
     RecorderSimDownload() : r(TwoRecordings(), kToken, clock.Fn()) {}

@@ -1,0 +1,181 @@
+#include "recorder/dialogs/ProfileChoice.h"
+
+#include <algorithm>
+
+#include "common/CommandText.h"
+#include "platform/Format.h"
+#include "platform/StringTable.h"
+#include "recorder/dialect/RecorderIdentity.h"
+#include "recorder/dialect/RecordingListing.h"
+
+namespace recorder {
+
+namespace {
+
+constexpr uint32_t kIdsMono = 37731, kIdsStereo = 37732, kIdsRecorderSettings = 37819, kIdsGain = 37820,
+                   kIdsAutomaticGain = 37821, kIdsBit = 37822, kIdsRemainingTime = 37971, kIdsUnknown = 37972,
+                   kIdsV2UUnknownProfile = 37986;
+
+using platform::LoadResString;
+
+std::string GainText(int gain) {
+    return gain != 0 ? platform::StrPrintf("%i", gain) : LoadResString(kIdsAutomaticGain);
+}
+
+// Composed piece by piece: a translated text is never used as a format.
+std::string RecorderSettingsName(int32_t rate, int bits, int channels, int gain) {
+    return LoadResString(kIdsRecorderSettings) + " " + ChannelCaption(channels) + ":" + std::to_string(rate) + "." +
+           std::to_string(bits) + "." + LoadResString(kIdsGain) + ": " + GainText(gain);
+}
+
+std::string SettingsToolTip(int32_t rate, int bits, int channels, int gain) {
+    return ChannelCaption(channels) + ":" + std::to_string(rate) + "," + std::to_string(bits) + "," +
+           LoadResString(kIdsBit) + " " + LoadResString(kIdsGain) + " - " + GainText(gain);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::string ChannelCaption(int channels) { return LoadResString(channels == 2 ? kIdsStereo : kIdsMono); }
+
+void ProfileChoice::Reload() {
+    m_Entries.clear();
+    for (int i = 0; i < m_Store.GetCount(); ++i) m_Entries.push_back({m_Store.GetProfile(i)->name, i});
+    m_Selection = m_Entries.empty() ? -1 : 0;
+}
+
+void ProfileChoice::SetSelection(int position) {
+    m_Selection = position >= 0 && position < static_cast<int>(m_Entries.size()) ? position : -1;
+}
+
+const RecordingProfile* ProfileChoice::Selected() const {
+    if (m_Selection < 0) return nullptr;
+    const int data = m_Entries[static_cast<size_t>(m_Selection)].itemData;
+    if (data < 0 && !m_Store.HasRecorderSettings()) return nullptr;
+    return m_Store.GetProfile(data);
+}
+
+int ProfileChoice::FindEntry(const std::string& text) const {
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (m_Entries[i].text == text) return static_cast<int>(i);
+    return -1;
+}
+
+void ProfileChoice::DropRecorderSettingsEntry() {
+    if (!m_Entries.empty() && m_Entries.front().itemData < 0) {
+        m_Entries.erase(m_Entries.begin());
+        if (m_Selection > 0)
+            --m_Selection;
+        else
+            m_Selection = m_Entries.empty() ? -1 : 0;
+    }
+    m_Store.RecorderSettings().name.clear();
+}
+
+void ProfileChoice::SelectForSettings(int32_t rate, int bits, int channels, int gain) {
+    if (m_Store.HasRecorderSettings()) {
+        DropRecorderSettingsEntry();
+        m_Selection = m_Entries.empty() ? -1 : 0;
+    }
+    gain = std::min(gain, static_cast<int>(kMaxGain));
+    const auto b = static_cast<int16_t>(bits), ch = static_cast<int16_t>(channels), g = static_cast<int16_t>(gain);
+    int taken = -1;
+    if (m_Store.GetCount() > 0) {
+        const RecordingProfile* selected = Selected();
+        if (selected && m_Selection >= 0 && selected->SameSettings(rate, b, ch, g))
+            taken = m_Entries[static_cast<size_t>(m_Selection)].itemData;
+        else
+            taken = m_Store.FindProfile(rate, b, ch, g);
+    }
+    if (taken >= 0) {
+        m_CurrentName = m_Store.GetProfile(taken)->name;
+        // Without the recorder-settings entry, positions and list positions agree.
+        m_Selection = taken;
+    } else {
+        RecordingProfile& settings = m_Store.RecorderSettings();
+        settings = RecordingProfile{RecorderSettingsName(rate, bits, channels, gain), false, rate, b, ch, g,
+                                    m_Store.Family()};
+        m_CurrentName = settings.name;
+        m_Entries.insert(m_Entries.begin(), ProfileChoiceEntry{settings.name, -1});
+        m_Selection = 0;
+    }
+    m_ToolTip = SettingsToolTip(rate, bits, channels, gain);
+}
+
+void ProfileChoice::SelectByName(std::string name) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    name = UpperName(name);
+    if (m_Store.HasRecorderSettings()) {
+        DropRecorderSettingsEntry();
+        m_Selection = m_Entries.empty() ? -1 : 0;
+    }
+    int taken = -1;
+    if (m_Store.GetCount() > 0) {
+        const RecordingProfile* selected = Selected();
+        taken = selected && UpperName(selected->name) == name ? m_Entries[static_cast<size_t>(m_Selection)].itemData
+                                                               : m_Store.FindProfileByName(name);
+    }
+    if (taken >= 0) {
+        m_CurrentName = m_Store.GetProfile(taken)->name;
+        m_Selection = taken;
+        m_ToolTip.clear();
+        return;
+    }
+    // Not shown in the list: a V2U is offered its own set only.
+    m_Store.RecorderSettings() =
+        RecordingProfile{LoadResString(kIdsV2UUnknownProfile), false, 11025, 4, 1, 0, kFamilyV2USet};
+    m_CurrentName = m_Store.RecorderSettings().name;
+    m_ToolTip = m_CurrentName;
+}
+
+void ProfileChoice::OnSessionReset() {
+    m_CurrentName.clear();
+    m_ToolTip.clear();
+    DropRecorderSettingsEntry();
+    if (m_Selection < 0 && !m_Entries.empty()) m_Selection = 0;
+}
+
+std::string ProfileChoice::ApplyLine(bool isV2U) const {
+    const RecordingProfile* p = Selected();
+    if (!p) return {};
+    if (!isV2U)
+        return platform::StrPrintf("$V2,TYP,%ld,%d,%d,OFF,%d\r\n", static_cast<long>(p->sampleRate), p->bits,
+                                   p->channels, p->gain);
+    std::string name = UpperName(p->name);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name.empty() || !IsSafeCommandText(name, kDollarDialectSeparators)) return {};
+    return "$V2,TYP," + name + "\r\n";
+}
+
+std::string ProfileChoice::UnknownCapacityText() {
+    return platform::StrPrintf(platform::LoadFormatString(kIdsRemainingTime, "%s", "%s").c_str(),
+                               LoadResString(kIdsUnknown).c_str());
+}
+
+std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* estimatedSeconds) const {
+    if (estimatedSeconds) *estimatedSeconds = 0;
+    const RecordingProfile* p = Selected();
+    if (!p) return UnknownCapacityText();
+    const unsigned pages = static_cast<unsigned>(std::clamp<int64_t>(freePages, 0, UINT32_MAX));
+    const std::string time = EstimateRecordingTime(estimatedSeconds, pages, static_cast<unsigned>(std::max(p->sampleRate, 0)),
+                                                   p->bits, p->channels, family);
+    return platform::StrPrintf(platform::LoadFormatString(kIdsRemainingTime, "%s", "%s").c_str(), time.c_str()) +
+           "   " + FormatPagesAsMB(freePages);
+}
+
+void ProfileChoice::SelectStartingWith(const std::string& prefix) {
+    const std::string lower = Lower(prefix);
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        if (Lower(m_Entries[i].text).rfind(lower, 0) == 0) {
+            m_Selection = static_cast<int>(i);
+            return;
+        }
+    m_Selection = m_Entries.empty() ? -1 : 0;
+}
+
+}  // namespace recorder
