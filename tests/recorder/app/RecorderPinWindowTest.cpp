@@ -12,7 +12,7 @@
 #include "recorder/dialect/PinResponse.h"
 #include "recorder/dialogs/PINChangeDlg.h"
 #include "recorder/dialogs/SetPinDlg.h"
-#include "tests/recorder/app/RecorderWindowRig.h"
+#include "tests/recorder/app/RecorderDialogsFixture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ sim::RecorderSimConfig LockedRecorder() {
     return c;
 }
 
-class RecorderPinWindowTest : public testsupport::RecorderWindowRig {
+class RecorderPinWindowTest : public testsupport::RecorderDialogsFixture {
 protected:
     CPINEntryDlg* PinDialog() const { return wnd->PinEntryDialog(); }
     wxTextCtrl* PinEdit() const { return dynamic_cast<wxTextCtrl*>(PinDialog()->FindWindow(ids::IDC_PIN_ENTRY)); }

@@ -15,7 +15,7 @@
 #include "recorder/dialogs/ConfigurationDlg.h"
 #include "recorder/dialogs/ProfileSaveAsDlg.h"
 #include "recorder/dialogs/ProfilesDlg.h"
-#include "tests/recorder/app/RecorderWindowRig.h"
+#include "tests/recorder/app/RecorderDialogsFixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kSettingsProfiles =
     "[Device Profiles for V3]\nNumProfiles=2\nProfile0=Meeting,0,8000,8,1,0,0,V3\n"
     "Profile1=Lecture,0,11025,4,1,0,0,V3\n";
 
-class RecorderProfilesWindowTest : public testsupport::RecorderWindowRig {
+class RecorderProfilesWindowTest : public testsupport::RecorderDialogsFixture {
 protected:
     std::string WriteIni() {
         const std::string path = root + "/profiles.ini";

@@ -14,7 +14,7 @@
 #include "recorder/app/LinkTimeouts.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
-#include "tests/recorder/app/RecorderWindowRig.h"
+#include "tests/recorder/app/RecorderDialogsFixture.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ sim::RecorderSimConfig ScheduledRecorder() {
     return c;
 }
 
-class RecorderTimerWindowTest : public testsupport::RecorderWindowRig {
+class RecorderTimerWindowTest : public testsupport::RecorderDialogsFixture {
 protected:
     CSetTimerDlg* Dialog() const { return wnd->TimerProgrammeDialog(); }
     bool DialogShown() const { return Dialog() && Dialog()->IsShown(); }
