@@ -11,7 +11,7 @@
 #include "recorder/dialect/PinResponse.h"
 
 namespace {
-constexpr int kIdsConfirmDiffers = 37721, kIdsChangePin = 37722, kIdsRemovePin = 37723;
+constexpr int kIdsChangePin = 37722, kIdsRemovePin = 37723;
 }  // namespace
 
 CPINChangeDlg::CPINChangeDlg(wxWindow* parent, bool extendedFirmware, std::string defaultPin)
@@ -39,12 +39,7 @@ int CPINChangeDlg::DoModal() {
     for (int id : {ids::IDC_PIN_OLD, ids::IDC_PIN_NEW, ids::IDC_PIN_CONFIRM}) PinEdit(id)->ChangeValue(wxString());
     NoPinBox()->SetValue(false);
     OnNoPin();
-    PinEdit(ids::IDC_PIN_OLD)->SetFocus();
-    m_Result = platform::IDCANCEL;
-    return platform::GetPrompt().RunDialog(GetTitle().utf8_string(), [this] {
-        ShowModal();
-        return m_Result;
-    });
+    return RunModal(ids::IDC_PIN_OLD);
 }
 
 void CPINChangeDlg::OnNoPin() {
@@ -66,20 +61,16 @@ bool CPINChangeDlg::OnOK() {
     if (oldPin.empty()) oldPin = m_DefaultPin;
     std::string newPin = m_NoPIN ? m_DefaultPin : PinText(ids::IDC_PIN_NEW);
     std::string confirm = m_NoPIN ? m_DefaultPin : PinText(ids::IDC_PIN_CONFIRM);
-    bool ok = false;
     // The default PIN may hold digits the firmware's filter would not let
     // the user type; it is taken as it is set.
     const auto complete = [&](const std::string& pin) {
         return pin == m_DefaultPin || recorder::IsCompletePin(pin, ExtendedFirmware());
     };
+    bool ok = false;
     if (!complete(oldPin))
         RefusePin(FourDigitsMessage(), ids::IDC_PIN_OLD);
-    else if (!complete(newPin))
-        RefusePin(FourDigitsMessage(), ids::IDC_PIN_NEW);
-    else if (confirm != newPin)
-        RefusePin(kIdsConfirmDiffers, ids::IDC_PIN_CONFIRM);
     else
-        ok = true;
+        ok = CheckNewPin(newPin, complete(newPin), confirm);
     recorder::WipeSecret(confirm);
     if (!ok) {
         recorder::WipeSecret(oldPin);
@@ -88,15 +79,11 @@ bool CPINChangeDlg::OnOK() {
     }
     m_OldPIN = std::move(oldPin);
     m_NewPIN = std::move(newPin);
-    m_Result = platform::IDOK;
-    if (IsModal()) EndModal(wxID_OK);
+    EndWith(platform::IDOK);
     return true;
 }
 
-void CPINChangeDlg::OnCancel() {
-    m_Result = platform::IDCANCEL;
-    if (IsModal()) EndModal(wxID_CANCEL);
-}
+void CPINChangeDlg::OnCancel() { EndWith(platform::IDCANCEL); }
 
 void CPINChangeDlg::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
@@ -104,19 +91,13 @@ void CPINChangeDlg::OnCharHook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    wxWindow* focus = FindFocus();
-    if (focus == PinEdit(ids::IDC_PIN_OLD)) {
-        if (!PinText(ids::IDC_PIN_OLD).empty()) NoPinBox()->SetFocus();
-        return;
-    }
+    const wxWindow* focus = FindFocus();
+    if (EnterMovesOn(focus, ids::IDC_PIN_OLD, NoPinBox())) return;
     if (focus == NoPinBox() && !NoPinBox()->GetValue()) {
         PinEdit(ids::IDC_PIN_NEW)->SetFocus();
         return;
     }
-    if (focus == PinEdit(ids::IDC_PIN_NEW)) {
-        if (!PinText(ids::IDC_PIN_NEW).empty()) PinEdit(ids::IDC_PIN_CONFIRM)->SetFocus();
-        return;
-    }
+    if (EnterMovesOn(focus, ids::IDC_PIN_NEW, PinEdit(ids::IDC_PIN_CONFIRM))) return;
     if (focus == PinEdit(ids::IDC_PIN_CONFIRM) && PinText(ids::IDC_PIN_CONFIRM).empty()) return;
     OnOK();
 }

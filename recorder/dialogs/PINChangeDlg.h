@@ -33,6 +33,4 @@ private:
     void OnNoPinBox(wxCommandEvent& event);
 
     std::string m_DefaultPin;
-    int m_Result = 0;
-    bool m_Ready = false;
 };

@@ -9,7 +9,7 @@
 #include "recorder/dialect/PinResponse.h"
 
 namespace {
-constexpr int kIdsFourDigitsWithZero = 37719, kIdsFourDigitsNoZero = 37720;
+constexpr int kIdsFourDigitsWithZero = 37719, kIdsFourDigitsNoZero = 37720, kIdsConfirmDiffers = 37721;
 }  // namespace
 
 bool CPinBaseDlg::LoadTemplate(wxWindow* parent, int templateId) {
@@ -52,6 +52,39 @@ void CPinBaseDlg::RefusePin(int messageId, int editId) {
         edit->ChangeValue(wxString());
         edit->SetFocus();
     }
+}
+
+bool CPinBaseDlg::CheckNewPin(const std::string& newPin, bool complete, const std::string& confirm) {
+    if (!complete) {
+        RefusePin(FourDigitsMessage(), ids::IDC_PIN_NEW);
+        return false;
+    }
+    if (confirm != newPin) {
+        RefusePin(kIdsConfirmDiffers, ids::IDC_PIN_CONFIRM);
+        return false;
+    }
+    return true;
+}
+
+bool CPinBaseDlg::EnterMovesOn(const wxWindow* focus, int fromId, wxWindow* next) const {
+    if (focus != PinEdit(fromId)) return false;
+    if (!PinText(fromId).empty() && next) next->SetFocus();
+    return true;
+}
+
+int CPinBaseDlg::RunModal(int focusEditId) {
+    if (!m_Ready) return platform::IDCANCEL;
+    m_Result = platform::IDCANCEL;
+    if (wxTextCtrl* edit = PinEdit(focusEditId)) edit->SetFocus();
+    return platform::GetPrompt().RunDialog(GetTitle().utf8_string(), [this] {
+        ShowModal();
+        return m_Result;
+    });
+}
+
+void CPinBaseDlg::EndWith(int result) {
+    m_Result = result;
+    if (IsModal()) EndModal(result == platform::IDOK ? wxID_OK : wxID_CANCEL);
 }
 
 int CPinBaseDlg::FourDigitsMessage() const { return m_ExtendedFirmware ? kIdsFourDigitsWithZero : kIdsFourDigitsNoZero; }

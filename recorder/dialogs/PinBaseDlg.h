@@ -29,9 +29,23 @@ protected:
     void RefusePin(int messageId, int editId);
     // "PIN must be four digits" in the wording the firmware needs.
     int FourDigitsMessage() const;
+    // A new PIN and its confirmation: false (with the message, the edit at
+    // fault emptied and focused) unless both are the same complete PIN.
+    // complete: the new PIN may stand (four PIN characters, or a PIN taken as set).
+    bool CheckNewPin(const std::string& newPin, bool complete, const std::string& confirm);
+    // Enter in the edit fromId moves the focus to next when the edit holds
+    // text, and never closes the dialog; true when focus was that edit.
+    bool EnterMovesOn(const wxWindow* focus, int fromId, wxWindow* next) const;
+    // Runs the dialog modally through the prompt service with the focus in
+    // the edit; IDOK or IDCANCEL.
+    int RunModal(int focusEditId);
+    void EndWith(int result);
+
+    bool m_Ready = false;
 
 private:
     void OnPinText(wxCommandEvent& event);
 
     bool m_ExtendedFirmware;
+    int m_Result = 0;
 };

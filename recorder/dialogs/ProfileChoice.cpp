@@ -33,12 +33,6 @@ std::string SettingsToolTip(int32_t rate, int bits, int channels, int gain) {
            LoadResString(kIdsBit) + " " + LoadResString(kIdsGain) + " - " + GainText(gain);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 std::string ChannelCaption(int channels) { return LoadResString(channels == 2 ? kIdsStereo : kIdsMono); }
@@ -169,9 +163,9 @@ std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* 
 }
 
 void ProfileChoice::SelectStartingWith(const std::string& prefix) {
-    const std::string lower = Lower(prefix);
+    const std::string lower = LowerName(prefix);
     for (size_t i = 0; i < m_Entries.size(); ++i)
-        if (Lower(m_Entries[i].text).rfind(lower, 0) == 0) {
+        if (LowerName(m_Entries[i].text).rfind(lower, 0) == 0) {
             m_Selection = static_cast<int>(i);
             return;
         }

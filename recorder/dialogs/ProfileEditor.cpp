@@ -18,18 +18,6 @@ constexpr uint32_t kIdsOverwrite = 143, kIdsNameTaken = 145, kIdsAppName = 146, 
 
 using platform::LoadResString;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 template <typename T>
 std::optional<T> Offered(const std::vector<T>& choices, T value) {
     if (std::find(choices.begin(), choices.end(), value) == choices.end()) return std::nullopt;
@@ -240,11 +228,11 @@ void ProfileEditor::SaveAs(const std::function<std::optional<std::string>(const 
     for (;;) {
         const std::optional<std::string> asked = askName(name);
         if (!asked) return;
-        name = StorableProfileName(Trimmed(*asked));
+        name = StorableProfileName(TrimmedName(*asked));
         if (name.empty()) continue;
         int found = -1;
         for (size_t i = 0; i < m_Entries.size(); ++i)
-            if (Lower(m_Entries[i].text) == Lower(name)) {
+            if (LowerName(m_Entries[i].text) == LowerName(name)) {
                 found = static_cast<int>(i);
                 break;
             }

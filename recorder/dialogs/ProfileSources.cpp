@@ -40,12 +40,6 @@ bool ParseSettings(const std::vector<std::string>& f, size_t rate, size_t bits, 
     return true;
 }
 
-std::string TrimmedName(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool OtherFamily(int16_t family, int16_t current) { return family != 0 && current != 0 && family != current; }
 
 void LoadSection(ProfileStore& store, const platform::ProfileFile& settings, const std::string& section,

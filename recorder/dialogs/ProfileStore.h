@@ -60,7 +60,10 @@ private:
     int16_t m_Family = 0;
 };
 
-// ASCII upper case, as names are compared.
+// ASCII upper and lower case, as names are compared.
 std::string UpperName(const std::string& name);
+std::string LowerName(const std::string& name);
+// Blanks and tabs around a name removed.
+std::string TrimmedName(const std::string& name);
 
 }  // namespace recorder

@@ -23,7 +23,4 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnOkButton(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
-
-    int m_Result = 0;
-    bool m_Ready = false;
 };

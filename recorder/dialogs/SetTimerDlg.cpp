@@ -10,6 +10,7 @@
 #include <wx/timectrl.h>
 #include <wx/utils.h>
 
+#include "common/WxDateTime.h"
 #include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/Prompt.h"
@@ -26,18 +27,13 @@ constexpr int kIdsShortOfMemory = 37752, kIdsWriteAnyway = 37753, kIdsDateTip = 
 
 wxString Utf8(const std::string& s) { return wxString::FromUTF8(s); }
 
-wxDateTime ToWx(const DateTime& d) {
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d.Day()), static_cast<wxDateTime::Month>(d.Month() - 1),
-                      d.Year(), static_cast<wxDateTime::wxDateTime_t>(d.Hour()),
-                      static_cast<wxDateTime::wxDateTime_t>(d.Minute()),
-                      static_cast<wxDateTime::wxDateTime_t>(d.Second()));
-}
+const DateTime kFirstPickerDay(recorder::kFirstTimerYear, 1, 1);
 
 DateTime StartOf(const wxDatePickerCtrl* date, const wxTimePickerCtrl* time) {
-    const wxDateTime day = date->GetValue();
+    const DateTime day = DateFromWx(date->GetValue(), kFirstPickerDay);
     int h = 0, m = 0, s = 0;
     time->GetTime(&h, &m, &s);
-    return DateTime(day.GetYear(), static_cast<int>(day.GetMonth()) + 1, day.GetDay(), h, m, s);
+    return DateTime(day.Year(), day.Month(), day.Day(), h, m, s);
 }
 
 }  // namespace
@@ -72,9 +68,8 @@ const CSetTimerDlg::RowControls* CSetTimerDlg::Row(int row) const {
 }
 
 void CSetTimerDlg::SetRowValues(RowControls& row, const DateTime& start, uint32_t durationSeconds) {
-    const wxDateTime when = ToWx(start);
-    row.date->SetValue(when);
-    row.time->SetValue(when);
+    row.date->SetValue(WxFromDate(start, kFirstPickerDay));
+    row.time->SetTime(start.Hour(), start.Minute(), start.Second());
     const recorder::DurationParts parts = recorder::SplitDuration(durationSeconds);
     row.hours->SetValue(static_cast<int>(parts.hours));
     row.minutes->SetValue(static_cast<int>(parts.minutes));

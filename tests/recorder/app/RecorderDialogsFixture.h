@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/recorder/app/RecorderWindowFixture.h"
+#include "tests/support/WxControlActions.h"
 
 namespace testsupport {
 
@@ -57,12 +58,7 @@ protected:
     int CountAsked(const std::string& text) const {
         return RecorderWindowFixture::CountAsked(platform::ScriptedPrompt::Asked::Message, text);
     }
-    // The main menu's command as a click gives it.
-    void Command(int wxId) {
-        wxCommandEvent event(wxEVT_MENU, wxId);
-        event.SetEventObject(wnd);
-        wnd->GetEventHandler()->ProcessEvent(event);
-    }
+    void Command(int wxId) { ChooseMenu(wnd, wxId); }
 };
 
 }  // namespace testsupport

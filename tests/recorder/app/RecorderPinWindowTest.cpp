@@ -177,8 +177,7 @@ TEST_F(RecorderPinWindowTest, PinIsSetAndRemovedThroughTheRecorderMenu) {
         auto* dlg = dynamic_cast<CPINChangeDlg*>(wxWindow::FindWindowById(ids::IDD_PINCHANGE));
         if (!dlg) return platform::IDCANCEL;
         dynamic_cast<wxTextCtrl*>(dlg->FindWindow(ids::IDC_PIN_OLD))->SetValue(kPin);
-        dynamic_cast<wxCheckBox*>(dlg->FindWindow(ids::IDC_PIN_NONE))->SetValue(true);
-        dlg->OnNoPin();
+        testsupport::ClickCheckBox(dlg, ids::IDC_PIN_NONE, true);
         EXPECT_FALSE(dlg->FindWindow(ids::IDC_PIN_NEW)->IsEnabled());
         EXPECT_TRUE(dynamic_cast<wxTextCtrl*>(dlg->FindWindow(ids::IDC_PIN_NEW))->HasFlag(wxTE_PASSWORD));
         return dlg->OnOK() ? platform::IDOK : platform::IDCANCEL;

@@ -55,11 +55,7 @@ protected:
         event.SetInt(List()->GetSelection());
         List()->GetEventHandler()->ProcessEvent(event);
     }
-    void Apply() {
-        wxCommandEvent event(wxEVT_BUTTON, ids::IDC_APPLY_PROFILE);
-        event.SetEventObject(wnd->FindWindow(ids::IDC_APPLY_PROFILE));
-        wnd->FindWindow(ids::IDC_APPLY_PROFILE)->GetEventHandler()->ProcessEvent(event);
-    }
+    void Apply() { testsupport::PressButton(wnd, ids::IDC_APPLY_PROFILE); }
 };
 
 TEST_F(RecorderProfilesWindowTest, AProfileFromTheFileIsSentAndTheRecordersAnswerShown) {

@@ -5,7 +5,7 @@
 #include "platform/StringTable.h"
 #include "recorder/dialect/RecorderIdentity.h"
 #include "recorder/dialogs/ProfileSources.h"
-#include "tests/recorder/dialogs/ProfileTestStrings.h"
+#include "tests/support/LanguageStrings.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Entries = std::vector<ProfileChoiceEntry>;
 class ProfileChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::LoadRecorderDialogStrings();
+        testsupport::LoadSourceStringTables({"strings-recorderdialogs.xml", "strings-recorder.xml", "strings.xml"});
         store.AddProfile("Meeting", 8000, 4, 1, 0, false, 1);
         store.AddProfile("Loud", 22050, 16, 2, 32, false, 1);
         store.AddProfile("Interview", 11025, 8, 1, 5, true, 0);
@@ -88,7 +88,7 @@ TEST_F(ProfileChoiceTest, ApplyLinesAndTheRemainingRecordingTime) {
 }
 
 TEST(ProfileChoiceV2UTest, NamesGoOnTheLineUpperCasedWithUnderscoresAndComeBackWithBlanks) {
-    testsupport::LoadRecorderDialogStrings();
+    testsupport::LoadSourceStringTables({"strings-recorderdialogs.xml", "strings-recorder.xml", "strings.xml"});
     ProfileStore store;
     for (const auto& p : recorder::V2UProfiles(0)) store.AddProfile(p.name, p.sampleRate, p.bits, p.channels, 0, true, 8);
     ProfileChoice choice{store};

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "platform/Prompt.h"
-#include "tests/recorder/dialogs/ProfileTestStrings.h"
+#include "tests/support/LanguageStrings.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Entries = std::vector<ProfileChoiceEntry>;
 class ProfileEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::LoadRecorderDialogStrings();
+        testsupport::LoadSourceStringTables({"strings-recorderdialogs.xml", "strings-recorder.xml", "strings.xml"});
         platform::SetPrompt(&prompt);
     }
     void TearDown() override { platform::SetPrompt(nullptr); }
