@@ -167,7 +167,8 @@ public:
     // --- Clock, VOX, erase and format, bad blocks, test mode ---
     // Menu 32777: reads the clock for the clock dialog.
     void OnRecorderClock();
-    // Every valid clock reading reaches the clock dialog through here.
+    // Every valid clock reading reaches the clock dialog, or the schedule
+    // dialog that asked for it, through here.
     void OnDeviceTime(const DateTime& recorderClock);
     // Sets the recorder's clock; false (with a message) for a moment it
     // cannot be set to, or when the line could not be sent.

@@ -219,8 +219,13 @@ void RecorderSession::OnTimeReply() {
             warned = true;
         }
     }
-    if (!warned && recorderClock) OnDeviceTime(*recorderClock);
-    if (!warned) TakeClockForTimerProgramme(recorderClock);
+    if (!warned) {
+        if (recorderClock)
+            OnDeviceTime(*recorderClock);
+        else
+            // The schedule dialog asked for the clock: it is told the reply was unreadable.
+            TakeClockForTimerProgramme(std::nullopt);
+    }
     m_ChainComplete = true;
     m_Link.ClearPendingCommand();
     // After a warning the chain goes on from the clock's next reading.

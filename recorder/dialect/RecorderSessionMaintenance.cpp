@@ -86,6 +86,8 @@ void RecorderSession::OnDeviceTime(const DateTime& recorderClock) {
         m_Link.LogStringId(ids::IDS_CLOCK_SHOWN);
     } else if (m_Host.IsClockDialogShown()) {
         Later([this, recorderClock] { m_Host.ShowClockDialog(recorderClock); });
+    } else if (m_TimerDialogRequested) {
+        TakeClockForTimerProgramme(recorderClock);
     }
 }
 

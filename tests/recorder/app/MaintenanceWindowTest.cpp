@@ -602,7 +602,8 @@ TEST_F(MaintenanceWindowTest, TestModeNoticeThenLeavingItWithTwoUnloggedLines) {
         EXPECT_EQ(wnd->Recorder().TestMode(), refused);
         EXPECT_EQ(MenuEnabled(32815), refused);
         if (refused) {
-            ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+            // Each line's refusal is its own message: wait for both.
+            ASSERT_TRUE(PumpUntil([&] { return Messages().size() >= 2; }));
             EXPECT_EQ(Messages(), (std::vector<std::string>{S(ids::IDS_TEST_MODE_REFUSED), S(ids::IDS_TEST_MODE_REFUSED)}));
             EXPECT_EQ(Prompt().History().back().caption, S(ids::IDS_TEST_MODE_CAPTION));
         } else {

@@ -4,6 +4,7 @@
 // malformed slot lines; timer mode and its options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <wx/datectrl.h>
 #include <wx/spinctrl.h>
@@ -12,6 +13,7 @@
 
 #include "language/ids.h"
 #include "recorder/app/LinkTimeouts.h"
+#include "recorder/dialect/RecorderClock.h"
 #include "platform/StringTable.h"
 #include "platform/WxResources.h"
 #include "tests/recorder/app/RecorderDialogsFixture.h"
@@ -220,6 +222,50 @@ TEST_F(RecorderTimerWindowTest, RefusedOrUnansweredLinesAreToldAndNothingMoreIsS
     ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings + 1; }));
     EXPECT_TRUE(Logged(platform::LoadResString(37801)));
     EXPECT_FALSE(DialogShown());
+}
+
+TEST_F(RecorderTimerWindowTest, TheScheduleShowsOnlyWithTheClockReadingItAskedFor) {
+    sim::RecorderSimConfig config = ScheduledRecorder();
+    config.timeReplyOverride = "$V2,ACK,TIME,20301399,250000";
+    StartConfigured(config, "IgnoreRTC=1\n");
+    OpenAndIdentify();
+    const std::string unreadable = platform::LoadResString(ids::IDS_TIMER_CLOCK_UNREADABLE);
+    EXPECT_EQ(CountAsked(unreadable), 0);
+
+    // The listing's clock request gets an answer that is no clock: told, the dialog stays hidden.
+    Command(ids::ID_TIMER_PROGRAMME);
+    ASSERT_TRUE(Drive([&] { return CountAsked(unreadable) == 1; }));
+    EXPECT_FALSE(DialogShown());
+    EXPECT_TRUE(Logged(" " + unreadable + "\r\n"));
+    EXPECT_TRUE(wnd->IsEnabled());
+    TearDown();
+    SetUp();
+
+    // The clock request goes unanswered: a clock reading that comes later is not the schedule's.
+    config.timeReplyOverride.clear();
+    StartConfigured(config);
+    OpenAndIdentify();
+    recorderSim->SetLineFaults({{"TIME", sim::LineFault::Kind::Silent, 1}});
+    Command(ids::ID_TIMER_PROGRAMME);
+    ASSERT_TRUE(Drive([&] { return CountHost("$V2,TIME") == 2; }));
+    testsupport::Advance(static_cast<uint64_t>(wnd->Link().Timeout(recorder::TimeoutReply)) + 100);
+    Settle();
+    const auto clockReplies = [&] {
+        const auto dialogue = recorderSim->Dialogue();
+        return std::count_if(dialogue.begin(), dialogue.end(),
+                             [](const std::string& l) { return l.rfind("< $V2,ACK,TIME,", 0) == 0; });
+    };
+    const auto repliesBefore = clockReplies();
+    ASSERT_TRUE(wnd->Recorder().SetRecorderClock(recorder::ComputerClockNow()));
+    ASSERT_TRUE(Drive([&] { return clockReplies() > repliesBefore && !Clock().IsTimerSet(&wnd->Link(), TimerReply); }));
+    Wait(500);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(CountAsked(unreadable), 0);
+
+    // Asked again, the schedule shows with the recorder's answer.
+    ReadProgramme();
+    EXPECT_EQ(Dialog()->HighestRow(), 3);
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(37946) + "\r\n"));
 }
 
 TEST_F(RecorderTimerWindowTest, TimerModeOptionsCancelEndsTheProgramAndLeavesTimerMode) {
