@@ -14,7 +14,6 @@
 #include "recorder/dialogs/ProfilesDlg.h"
 
 namespace {
-constexpr uint32_t kIdsSettingsToolTip = 37786, kIdsApplyingProfile = 37880;
 constexpr const char* kNeverAsked = "NOINIT";
 }  // namespace
 
@@ -72,7 +71,7 @@ void CCorvane2Dlg::OnApplyProfile() {
         return;
     const std::string line = m_ProfileChoice.ApplyLine(m_Link.DeviceKind() == DeviceV2U);
     if (line.empty()) return;
-    m_Link.LogStringId(kIdsApplyingProfile);
+    m_Link.LogStringId(ids::IDS_PROFILE_SENDING);
     m_Link.SendCommand(line, true);
 }
 
@@ -127,6 +126,6 @@ void CCorvane2Dlg::OnRecorderDialogsReset() {
     if (m_Profiles.Family() != 0) LoadDeviceProfiles();
     m_ProfileChoice.OnSessionReset();
     ShowProfileList();
-    if (m_ProfileText) m_ProfileText->SetToolTip(platform::ResString(kIdsSettingsToolTip));
+    if (m_ProfileText) m_ProfileText->SetToolTip(platform::ResString(ids::IDS_PROFILE_REPORTED_TIP));
     if (m_pTimerProgrammeDlg) m_pTimerProgrammeDlg->EnableRows(false);
 }

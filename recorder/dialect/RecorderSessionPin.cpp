@@ -17,7 +17,6 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsLockedBefore = 37931, kIdsLockedAfter = 37932;
 // Where "$V2,ACK,PWD," leaves off: the PIN the recorder now has.
 constexpr size_t kPwdPinAt = 12;
 
@@ -38,8 +37,8 @@ void RecorderSession::OnPasswordChallenge() {
     const std::string id = GetField(line, 2);
     const std::string index = GetField(line, 3);
     m_Host.ShowRecorderId(id);
-    m_Link.SetStatusText(platform::StrPrintf("%s%s %s", platform::LoadResString(kIdsLockedBefore).c_str(), id.c_str(),
-                                             platform::LoadResString(kIdsLockedAfter).c_str()));
+    m_Link.SetStatusText(platform::StrPrintf("%s%s %s", platform::LoadResString(ids::IDS_PIN_LOCKED_BEFORE).c_str(),
+                                             id.c_str(), platform::LoadResString(ids::IDS_PIN_LOCKED_AFTER).c_str()));
     m_Link.UpdateControls();
     if (!IsWellFormedChallenge(id, index)) {
         // Answering would read outside the digit table: nothing is sent.

@@ -13,18 +13,13 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsReadingProgramme = 37867, kIdsProgramme = 37926, kIdsProgrammeStart = 37927,
-                   kIdsProgrammeEnd = 37928, kIdsProgrammeSlot = 37929, kIdsClockAsked = 37795,
-                   kIdsProgrammeShown = 37946, kIdsWritingSlot = 37754, kIdsTimerModeAsked = 37755,
-                   kIdsLeavingTimerMode = 37764, kIdsTimerMode = 37925;
-
 enum ProgrammeStep { Start = 0, Slot = 1, End = 2, SlotAcknowledged = 3 };
 
 }  // namespace
 
 void RecorderSession::OnReadTimerProgram() {
     if (!m_Link.IsActionAllowed(RightsTimerProgram)) return;
-    m_Link.LogStringId(kIdsReadingProgramme);
+    m_Link.LogStringId(ids::IDS_TIMER_PROGRAMME_READING);
     // With the reply timer: a recorder that does not answer is told in the log and polled again.
     m_Link.SendCommand(kTimerProgramReadLine, true);
 }
@@ -32,11 +27,12 @@ void RecorderSession::OnReadTimerProgram() {
 void RecorderSession::OnTimerProgramReply(int step) {
     const std::string line = m_Link.CurrentReply();
     const auto logStep = [&](uint32_t id) {
-        m_Link.LogText(" " + platform::LoadResString(kIdsProgramme) + " " + platform::LoadResString(id) + "\r\n");
+        m_Link.LogText(" " + platform::LoadResString(ids::IDS_TIMER_PROGRAMME_LOG) + " " + platform::LoadResString(id) +
+                       "\r\n");
     };
     switch (step) {
         case Start:
-            logStep(kIdsProgrammeStart);
+            logStep(ids::IDS_TIMER_PROGRAMME_START);
             // Lines of an earlier Clear All must not follow the new listing's acknowledgements.
             DropTimerLines();
             m_TimerSlotsRefused = 0;
@@ -44,7 +40,7 @@ void RecorderSession::OnTimerProgramReply(int step) {
             break;
         case Slot:
         case SlotAcknowledged: {
-            logStep(kIdsProgrammeSlot);
+            logStep(ids::IDS_TIMER_PROGRAMME_SLOT);
             const std::optional<TimerSlot> slot = ParseTimerSlotLine(line);
             if (!slot) {
                 m_Link.LogStringId(ids::IDS_TIMER_SLOT_REFUSED);
@@ -61,13 +57,13 @@ void RecorderSession::OnTimerProgramReply(int step) {
             break;
         }
         case End:
-            logStep(kIdsProgrammeEnd);
+            logStep(ids::IDS_TIMER_PROGRAMME_END);
             if (!m_TimerListing) break;
             m_TimerListing = false;
             if (m_TimerSlotsRefused > 0)
                 m_Host.ShowMessageLater(platform::LoadResString(ids::IDS_TIMER_SLOT_REFUSED),
                                         platform::MB_ICONEXCLAMATION);
-            m_Link.LogStringId(kIdsClockAsked);
+            m_Link.LogStringId(ids::IDS_CLOCK_ASKED);
             m_ClockDialogRequested = false;
             m_TimerDialogRequested = true;
             platform::GetClock().SetTimer(this, TimerProgrammeClock,
@@ -90,7 +86,7 @@ void RecorderSession::TakeClockForTimerProgramme(const std::optional<DateTime>& 
         return;
     }
     m_Host.ShowTimerProgramme(*clock);
-    m_Link.LogStringId(kIdsProgrammeShown);
+    m_Link.LogStringId(ids::IDS_TIMER_PROGRAMME_SHOWN);
 }
 
 void RecorderSession::OnProgrammeClockTimeout() {
@@ -138,7 +134,7 @@ void RecorderSession::SendNextTimerLine() {
 }
 
 void RecorderSession::LogTimerLine(const std::string& line) {
-    m_Link.LogStringId(line == kTimerModeOnLine ? kIdsTimerModeAsked : kIdsWritingSlot);
+    m_Link.LogStringId(line == kTimerModeOnLine ? ids::IDS_TIMER_MODE_ASKED : ids::IDS_TIMER_WRITING_SLOT);
 }
 
 bool RecorderSession::TimerLinesPending() const { return m_TimerLineSent || m_Link.TimerQueueSize() > 0; }
@@ -167,7 +163,7 @@ void RecorderSession::OnTimerModeOn() {
         m_RecorderIdentified = true;
     }
     m_RecorderLocked = true;
-    m_Link.SetStatusText(platform::LoadResString(kIdsTimerMode));
+    m_Link.SetStatusText(platform::LoadResString(ids::IDS_TIMER_MODE_STATUS));
     m_Link.UpdateControls();
     m_Host.ShowTimerModeOptions();
 }
@@ -178,7 +174,7 @@ void RecorderSession::OnTimerModeOff() {
 }
 
 void RecorderSession::LeaveTimerMode() {
-    m_Link.LogStringId(kIdsLeavingTimerMode);
+    m_Link.LogStringId(ids::IDS_TIMER_MODE_LEAVING);
     if (m_Link.SendCommand(kTimerModeOffLine, false)) m_Link.ResumePolling();
 }
 

@@ -10,10 +10,6 @@
 #include "platform/WxResources.h"
 #include "recorder/dialect/PinResponse.h"
 
-namespace {
-constexpr int kIdsChangePin = 37722, kIdsRemovePin = 37723;
-}  // namespace
-
 CPINChangeDlg::CPINChangeDlg(wxWindow* parent, bool extendedFirmware, std::string defaultPin)
     : CPinBaseDlg(extendedFirmware), m_DefaultPin(std::move(defaultPin)) {
     m_Ready = LoadTemplate(parent, ids::IDD_PINCHANGE) && PinEdit(ids::IDC_PIN_OLD) && PinEdit(ids::IDC_PIN_NEW) &&
@@ -46,7 +42,7 @@ void CPINChangeDlg::OnNoPin() {
     if (!m_Ready) return;
     m_NoPIN = NoPinBox()->GetValue();
     if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK)))
-        ok->SetLabel(platform::ResString(m_NoPIN ? kIdsRemovePin : kIdsChangePin));
+        ok->SetLabel(platform::ResString(m_NoPIN ? ids::IDS_PIN_REMOVE_CAPTION : ids::IDS_PIN_CHANGE_CAPTION));
     const wxString value = m_NoPIN ? wxString::FromUTF8(m_DefaultPin) : wxString();
     for (int id : {ids::IDC_PIN_NEW, ids::IDC_PIN_CONFIRM}) {
         wxTextCtrl* edit = PinEdit(id);

@@ -7,10 +7,6 @@
 #include "platform/WxResources.h"
 #include "recorder/dialect/PinResponse.h"
 
-namespace {
-constexpr int kIdsPinWithZero = 37724, kIdsPinNoZero = 37725;
-}  // namespace
-
 CPINEntryDlg::CPINEntryDlg(bool extendedFirmware, std::function<void(std::string)> onPin)
     : CPinBaseDlg(extendedFirmware), m_OnPin(std::move(onPin)) {}
 
@@ -44,7 +40,7 @@ bool CPINEntryDlg::OnOK() {
     std::string pin = PinText(ids::IDC_PIN_ENTRY);
     if (!recorder::IsCompletePin(pin, ExtendedFirmware())) {
         recorder::WipeSecret(pin);
-        RefusePin(ExtendedFirmware() ? kIdsPinWithZero : kIdsPinNoZero, ids::IDC_PIN_ENTRY);
+        RefusePin(ExtendedFirmware() ? ids::IDS_PIN_ENTRY_WITH_ZERO : ids::IDS_PIN_ENTRY_NO_ZERO, ids::IDC_PIN_ENTRY);
         return false;
     }
     if (wxTextCtrl* edit = PinEdit(ids::IDC_PIN_ENTRY)) edit->ChangeValue(wxString());

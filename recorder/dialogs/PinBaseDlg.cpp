@@ -8,10 +8,6 @@
 #include "platform/WxResources.h"
 #include "recorder/dialect/PinResponse.h"
 
-namespace {
-constexpr int kIdsFourDigitsWithZero = 37719, kIdsFourDigitsNoZero = 37720, kIdsConfirmDiffers = 37721;
-}  // namespace
-
 bool CPinBaseDlg::LoadTemplate(wxWindow* parent, int templateId) {
     return platform::LoadDialogTemplate(this, parent, templateId);
 }
@@ -60,7 +56,7 @@ bool CPinBaseDlg::CheckNewPin(const std::string& newPin, bool complete, const st
         return false;
     }
     if (confirm != newPin) {
-        RefusePin(kIdsConfirmDiffers, ids::IDC_PIN_CONFIRM);
+        RefusePin(ids::IDS_PIN_CONFIRM_DIFFERS, ids::IDC_PIN_CONFIRM);
         return false;
     }
     return true;
@@ -87,4 +83,6 @@ void CPinBaseDlg::EndWith(int result) {
     if (IsModal()) EndModal(result == platform::IDOK ? wxID_OK : wxID_CANCEL);
 }
 
-int CPinBaseDlg::FourDigitsMessage() const { return m_ExtendedFirmware ? kIdsFourDigitsWithZero : kIdsFourDigitsNoZero; }
+int CPinBaseDlg::FourDigitsMessage() const {
+    return m_ExtendedFirmware ? ids::IDS_PIN_FOUR_DIGITS_WITH_ZERO : ids::IDS_PIN_FOUR_DIGITS_NO_ZERO;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/CommandText.h"
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/dialect/RecorderIdentity.h"
@@ -12,30 +13,26 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsMono = 37731, kIdsStereo = 37732, kIdsRecorderSettings = 37819, kIdsGain = 37820,
-                   kIdsAutomaticGain = 37821, kIdsBit = 37822, kIdsRemainingTime = 37971, kIdsUnknown = 37972,
-                   kIdsV2UUnknownProfile = 37986;
-
 using platform::LoadResString;
 
 std::string GainText(int gain) {
-    return gain != 0 ? platform::StrPrintf("%i", gain) : LoadResString(kIdsAutomaticGain);
+    return gain != 0 ? platform::StrPrintf("%i", gain) : LoadResString(ids::IDS_PROFILE_AUTO_GAIN);
 }
 
 // Composed piece by piece: a translated text is never used as a format.
 std::string RecorderSettingsName(int32_t rate, int bits, int channels, int gain) {
-    return LoadResString(kIdsRecorderSettings) + " " + ChannelCaption(channels) + ":" + std::to_string(rate) + "." +
-           std::to_string(bits) + "." + LoadResString(kIdsGain) + ": " + GainText(gain);
+    return LoadResString(ids::IDS_PROFILE_RECORDER) + " " + ChannelCaption(channels) + ":" + std::to_string(rate) +
+           "." + std::to_string(bits) + "." + LoadResString(ids::IDS_PROFILE_GAIN) + ": " + GainText(gain);
 }
 
 std::string SettingsToolTip(int32_t rate, int bits, int channels, int gain) {
     return ChannelCaption(channels) + ":" + std::to_string(rate) + "," + std::to_string(bits) + "," +
-           LoadResString(kIdsBit) + " " + LoadResString(kIdsGain) + " - " + GainText(gain);
+           LoadResString(ids::IDS_PROFILE_BIT) + " " + LoadResString(ids::IDS_PROFILE_GAIN) + " - " + GainText(gain);
 }
 
 }  // namespace
 
-std::string ChannelCaption(int channels) { return LoadResString(channels == 2 ? kIdsStereo : kIdsMono); }
+std::string ChannelCaption(int channels) { return LoadResString(channels == 2 ? ids::IDS_STEREO : ids::IDS_MONO); }
 
 void ProfileChoice::Reload() {
     m_Entries.clear();
@@ -122,7 +119,7 @@ void ProfileChoice::SelectByName(std::string name) {
     }
     // Not shown in the list: a V2U is offered its own set only.
     m_Store.RecorderSettings() =
-        RecordingProfile{LoadResString(kIdsV2UUnknownProfile), false, 11025, 4, 1, 0, kFamilyV2USet};
+        RecordingProfile{LoadResString(ids::IDS_V2U_UNKNOWN_PROFILE), false, 11025, 4, 1, 0, kFamilyV2USet};
     m_CurrentName = m_Store.RecorderSettings().name;
     m_ToolTip = m_CurrentName;
 }
@@ -147,8 +144,8 @@ std::string ProfileChoice::ApplyLine(bool isV2U) const {
 }
 
 std::string ProfileChoice::UnknownCapacityText() {
-    return platform::StrPrintf(platform::LoadFormatString(kIdsRemainingTime, "%s", "%s").c_str(),
-                               LoadResString(kIdsUnknown).c_str());
+    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_RECORDING_TIME, "%s", "%s").c_str(),
+                               LoadResString(ids::IDS_REMAINING_UNKNOWN).c_str());
 }
 
 std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* estimatedSeconds) const {
@@ -158,7 +155,8 @@ std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* 
     const unsigned pages = static_cast<unsigned>(std::clamp<int64_t>(freePages, 0, UINT32_MAX));
     const std::string time = EstimateRecordingTime(estimatedSeconds, pages, static_cast<unsigned>(std::max(p->sampleRate, 0)),
                                                    p->bits, p->channels, family);
-    return platform::StrPrintf(platform::LoadFormatString(kIdsRemainingTime, "%s", "%s").c_str(), time.c_str()) +
+    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_RECORDING_TIME, "%s", "%s").c_str(),
+                               time.c_str()) +
            "   " + FormatPagesAsMB(freePages);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/CommandText.h"
+#include "language/ids.h"
 #include "platform/Format.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
@@ -12,9 +14,6 @@ namespace recorder {
 
 namespace {
 
-constexpr uint32_t kIdsOverwrite = 143, kIdsNameTaken = 145, kIdsAppName = 146, kIdsRecorderSettings = 37730,
-                   kIdsClose = 37733, kIdsCloseModified = 37734, kIdsCapacity = 37735, kIdsSavedSettings = 37736,
-                   kIdsUnknown = 37972;
 
 using platform::LoadResString;
 
@@ -39,13 +38,13 @@ const FamilyChoices& ChoicesForFamily(int16_t family) {
 
 uint32_t FamilyCaptionId(int16_t family) {
     switch (family) {
-        case 1: return 37975;
-        case 2: return 37976;
-        case 4: return 37977;
-        case 5: return 38075;
-        case 6: return 38074;
-        case kFamilyV2USet: return 37982;
-        default: return 37978;
+        case FamilyV2: return ids::IDS_FAMILY_V2;
+        case FamilyV3: return ids::IDS_FAMILY_V3;
+        case FamilyT2: return ids::IDS_FAMILY_T2;
+        case FamilyV5: return ids::IDS_FAMILY_V5;
+        case FamilyV4: return ids::IDS_FAMILY_V4;
+        case kFamilyV2USet: return ids::IDS_FAMILY_V2U;
+        default: return ids::IDS_FAMILY_ALL;
     }
 }
 
@@ -53,13 +52,14 @@ ProfileEditor::ProfileEditor(ProfileStore& store, int16_t family, int selectedIn
     : m_Store(store), m_Family(family), m_SelectedIndex(selectedIndex), m_FreePages(freePages) {}
 
 void ProfileEditor::MakeDefaultRecorderSettings() {
-    m_Store.RecorderSettings() = RecordingProfile{LoadResString(kIdsRecorderSettings), false, 8000, 4, 1, 0, 0};
-    m_Entries.push_back({LoadResString(kIdsRecorderSettings), -1});
+    const std::string caption = LoadResString(ids::IDS_PROFILE_RECORDER_SETTINGS);
+    m_Store.RecorderSettings() = RecordingProfile{caption, false, 8000, 4, 1, 0, 0};
+    m_Entries.push_back({caption, -1});
 }
 
 void ProfileEditor::Init() {
     m_Entries.clear();
-    if (m_Store.HasRecorderSettings()) m_Entries.push_back({LoadResString(kIdsRecorderSettings), -1});
+    if (m_Store.HasRecorderSettings()) m_Entries.push_back({LoadResString(ids::IDS_PROFILE_RECORDER_SETTINGS), -1});
     for (int i = 0; i < m_Store.GetCount(); ++i) m_Entries.push_back({m_Store.GetProfile(i)->name, i});
     if (m_Entries.empty()) {
         MakeDefaultRecorderSettings();
@@ -148,7 +148,7 @@ bool ProfileEditor::ValuesComplete() const { return m_Rate && m_Bits && m_Channe
 
 EditorButtons ProfileEditor::Buttons() const {
     EditorButtons b;
-    b.closeCaption = m_Modified ? kIdsCloseModified : kIdsClose;
+    b.closeCaption = m_Modified ? ids::IDS_PROFILE_CLOSE_UNSAVED : ids::IDS_PROFILE_CLOSE;
     // The V2U's set offers no choices: nothing of it can be saved.
     const bool savable = ValuesComplete() && m_Family != kFamilyV2USet;
     const int data = SelectedItemData();
@@ -164,12 +164,12 @@ EditorButtons ProfileEditor::Buttons() const {
 }
 
 std::string ProfileEditor::CapacityText() const {
-    std::string time = LoadResString(kIdsUnknown);
+    std::string time = LoadResString(ids::IDS_REMAINING_UNKNOWN);
     if (ValuesComplete()) {
         const unsigned pages = static_cast<unsigned>(std::clamp<int64_t>(m_FreePages, 0, UINT32_MAX));
         time = EstimateRecordingTime(nullptr, pages, static_cast<unsigned>(*m_Rate), *m_Bits, *m_Channels, m_Family);
     }
-    return LoadResString(kIdsCapacity) + " " + time;
+    return LoadResString(ids::IDS_PROFILE_RECORDING_TIME) + " " + time;
 }
 
 void ProfileEditor::Delete() {
@@ -202,7 +202,7 @@ void ProfileEditor::Save() {
     p->channels = *m_Channels;
     p->gain = static_cast<int16_t>(m_Gain);
     if (data < 0) {
-        p->name = platform::StrPrintf("%s %s:%li.%i", LoadResString(kIdsSavedSettings).c_str(),
+        p->name = platform::StrPrintf("%s %s:%li.%i", LoadResString(ids::IDS_PROFILE_SAVED_SETTINGS).c_str(),
                                       ChannelCaption(*m_Channels).c_str(), static_cast<long>(*m_Rate), *m_Bits);
         m_Entries[static_cast<size_t>(m_Selection)].text = p->name;
     }
@@ -224,12 +224,18 @@ void ProfileEditor::SaveAs(const std::function<std::optional<std::string>(const 
     const bool editable = selected && !selected->builtIn && !startedOnSettings;
     std::string name = editable ? selected->name : std::string();
     const int16_t family = editable ? selected->family : m_Family;
-    const std::string title = LoadResString(kIdsAppName);
+    const std::string title = LoadResString(ids::IDS_APP_NAME);
     for (;;) {
         const std::optional<std::string> asked = askName(name);
         if (!asked) return;
         name = StorableProfileName(TrimmedName(*asked));
         if (name.empty()) continue;
+        // The name becomes a line of the 8-bit settings file.
+        if (!IsSafeCommandText(name, "")) {
+            platform::ShowMessage(LoadResString(ids::IDS_PROFILE_NAME_UNSAFE), title, platform::MB_ICONEXCLAMATION);
+            name.clear();
+            continue;
+        }
         int found = -1;
         for (size_t i = 0; i < m_Entries.size(); ++i)
             if (LowerName(m_Entries[i].text) == LowerName(name)) {
@@ -246,10 +252,10 @@ void ProfileEditor::SaveAs(const std::function<std::optional<std::string>(const 
         const int data = m_Entries[static_cast<size_t>(found)].itemData;
         RecordingProfile* target = m_Store.GetProfile(data);
         if (data < 0 || !target || target->builtIn) {
-            platform::ShowMessage(LoadResString(kIdsNameTaken), title, platform::MB_ICONEXCLAMATION);
+            platform::ShowMessage(LoadResString(ids::IDS_PROFILE_NAME_TAKEN), title, platform::MB_ICONEXCLAMATION);
             continue;
         }
-        const int answer = platform::ShowMessage(LoadResString(kIdsOverwrite), title,
+        const int answer = platform::ShowMessage(LoadResString(ids::IDS_PROFILE_OVERWRITE), title,
                                                  platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
         if (answer == platform::IDCANCEL) return;
         if (answer != platform::IDYES) continue;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "language/ids.h"
 #include "recorder/dialogs/ProfileChoice.h"
 #include "recorder/dialogs/ProfileStore.h"
 
@@ -31,9 +32,9 @@ struct EditorButtons {
     bool deleteEnabled = false;
     bool saveEnabled = false;
     bool saveAsEnabled = false;
-    // The caption of button 2: 37733, or 37734 while the controls differ
-    // from the selected profile.
-    uint32_t closeCaption = 37733;
+    // The caption of button 2: "close", or "close without saving" while
+    // the controls differ from the selected profile.
+    uint32_t closeCaption = ids::IDS_PROFILE_CLOSE;
 };
 
 class ProfileEditor {

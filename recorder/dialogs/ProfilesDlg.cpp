@@ -106,10 +106,18 @@ bool CProfiles::OnInitDialog() {
 
 void CProfiles::SetUpToolTips() {
     static const struct { int control; uint32_t text; } tips[] = {
-        {ids::IDC_PROF_RATE, 57685},      {ids::IDC_PROF_BITS, 57686},        {ids::IDC_PROF_CHANNELS, 57687},
-        {ids::IDC_PROF_CAPACITY, 57688},  {ids::IDC_PROF_AUTO_GAIN, 57692},   {ids::IDC_PROF_GAIN_SLIDER, 57693},
-        {ids::IDC_PROF_GAIN, 57694},      {ids::IDC_PROF_DELETE, 57695},      {ids::IDC_PROF_SAVE, 57696},
-        {ids::IDC_PROF_SAVE_AS, 57697},   {wxID_CANCEL, 57698},               {ids::IDC_PROF_LIST, 57699},
+        {ids::IDC_PROF_RATE, ids::IDS_PROFILE_RATE_TIP},
+        {ids::IDC_PROF_BITS, ids::IDS_PROFILE_BITS_TIP},
+        {ids::IDC_PROF_CHANNELS, ids::IDS_PROFILE_CHANNELS_TIP},
+        {ids::IDC_PROF_CAPACITY, ids::IDS_PROFILE_CAPACITY_TIP},
+        {ids::IDC_PROF_AUTO_GAIN, ids::IDS_PROFILE_AUTO_GAIN_TIP},
+        {ids::IDC_PROF_GAIN_SLIDER, ids::IDS_PROFILE_GAIN_SLIDER_TIP},
+        {ids::IDC_PROF_GAIN, ids::IDS_PROFILE_GAIN_TIP},
+        {ids::IDC_PROF_DELETE, ids::IDS_PROFILE_DELETE_TIP},
+        {ids::IDC_PROF_SAVE, ids::IDS_PROFILE_SAVE_TIP},
+        {ids::IDC_PROF_SAVE_AS, ids::IDS_PROFILE_SAVE_AS_TIP},
+        {wxID_CANCEL, ids::IDS_PROFILE_CLOSE_TIP},
+        {ids::IDC_PROF_LIST, ids::IDS_PROFILE_LIST_TIP},
     };
     for (const auto& tip : tips)
         if (wxWindow* w = FindWindow(tip.control)) w->SetToolTip(ResString(tip.text));

@@ -22,8 +22,6 @@ using recorder::TimerSlot;
 namespace {
 
 constexpr uint32_t kTickMs = 100;
-constexpr int kIdsShortOfMemory = 37752, kIdsWriteAnyway = 37753, kIdsDateTip = 37756, kIdsTimeTip = 37757,
-              kIdsHoursTip = 37759, kIdsMinutesTip = 37760, kIdsSecondsTip = 37761, kIdsNotConnected = 37762;
 
 wxString Utf8(const std::string& s) { return wxString::FromUTF8(s); }
 
@@ -90,18 +88,18 @@ void CSetTimerDlg::AddRow(int row, const DateTime& start, uint32_t durationSecon
                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     r.date->SetRange(wxDateTime(1, wxDateTime::Jan, recorder::kFirstTimerYear),
                      wxDateTime(1, wxDateTime::Jan, recorder::kLastTimerYear));
-    r.date->SetToolTip(platform::ResString(kIdsDateTip));
+    r.date->SetToolTip(platform::ResString(ids::IDS_TIMER_DATE_TIP));
     r.time = new wxTimePickerCtrl(m_RowPanel, wxID_ANY);
-    r.time->SetToolTip(platform::ResString(kIdsTimeTip) + " (HH:MM:SS)");
+    r.time->SetToolTip(platform::ResString(ids::IDS_TIMER_TIME_TIP) + " (HH:MM:SS)");
     const auto spin = [&](int max, int tip) {
         auto* s = new wxSpinCtrl(m_RowPanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS, 0, max, 0);
         s->SetToolTip(platform::ResString(static_cast<uint32_t>(tip)));
         return s;
     };
-    r.hours = spin(static_cast<int>(recorder::kMaxTimerHours), kIdsHoursTip);
-    r.minutes = spin(59, kIdsMinutesTip);
-    r.seconds = spin(59, kIdsSecondsTip);
+    r.hours = spin(static_cast<int>(recorder::kMaxTimerHours), ids::IDS_TIMER_HOURS_TIP);
+    r.minutes = spin(59, ids::IDS_TIMER_MINUTES_TIP);
+    r.seconds = spin(59, ids::IDS_TIMER_SECONDS_TIP);
     SetRowValues(r, start, durationSeconds);
     for (wxWindow* w : {static_cast<wxWindow*>(r.date), static_cast<wxWindow*>(r.time), static_cast<wxWindow*>(r.hours),
                         static_cast<wxWindow*>(r.minutes), static_cast<wxWindow*>(r.seconds)})
@@ -168,7 +166,7 @@ void CSetTimerDlg::EnableRows(bool on) {
         m_ClearButton->Enable(false);
         m_RemainingText->SetLabel("00:00:00");
         m_AvailableText->SetLabel("00:00:00");
-        m_DeviceClockText->SetLabel(platform::ResString(kIdsNotConnected));
+        m_DeviceClockText->SetLabel(platform::ResString(ids::IDS_NOT_CONNECTED));
         platform::GetClock().KillTimer(this, kTickTimer);
     }
 }
@@ -239,8 +237,8 @@ bool CSetTimerDlg::OnOK() {
     Refresh();
     const std::string title = platform::LoadResString(ids::IDS_APP_NAME);
     if (m_AvailableSeconds < m_RequiredSeconds) {
-        const std::string text = platform::LoadResString(kIdsShortOfMemory) + "\r\n\r\n" +
-                                 platform::LoadResString(kIdsWriteAnyway);
+        const std::string text = platform::LoadResString(ids::IDS_TIMER_SHORT_OF_MEMORY) + "\r\n\r\n" +
+                                 platform::LoadResString(ids::IDS_TIMER_WRITE_ANYWAY);
         if (platform::ShowMessage(text, title, platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
                                                    platform::MB_DEFBUTTON2) != platform::IDYES)
             return false;

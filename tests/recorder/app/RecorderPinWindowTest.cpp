@@ -107,7 +107,7 @@ TEST_F(RecorderPinWindowTest, AnIncompletePinIsRefusedInTheDialogAndCancelKeepsP
     PinEdit()->SetValue("12");
     EXPECT_FALSE(PinDialog()->OnOK());
     EXPECT_TRUE(PinDialog()->IsShown());
-    EXPECT_EQ(CountAsked(platform::LoadResString(37724)), 1);
+    EXPECT_EQ(CountAsked(platform::LoadResString(ids::IDS_PIN_ENTRY_WITH_ZERO)), 1);
     // Cancel sends nothing; the recorder is asked again and the dialog comes back.
     PinDialog()->OnCancel();
     const int pings = CountHost("$V2,PING");

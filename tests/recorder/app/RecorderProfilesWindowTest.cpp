@@ -79,7 +79,7 @@ TEST_F(RecorderProfilesWindowTest, AProfileFromTheFileIsSentAndTheRecordersAnswe
     EXPECT_EQ(HostCommands().front(), "$V2,TYP,11025,8,1,OFF,5");
     EXPECT_EQ(recorderSim->Config().typRate, 11025u);
     EXPECT_EQ(recorderSim->Config().typGain, 5);
-    EXPECT_TRUE(Logged(" " + platform::LoadResString(37880) + "\r\n<< $V2,TYP,11025,8,1,OFF,5\r\n"));
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(ids::IDS_PROFILE_SENDING) + "\r\n<< $V2,TYP,11025,8,1,OFF,5\r\n"));
     EXPECT_TRUE(Logged(">> $V2,ACK,TYP,11025,8,1,OFF,5\r\n"));
 
     // Settings no profile holds: the recorder's own entry heads the list.

@@ -79,7 +79,7 @@ TEST_F(RecorderTimerWindowTest, ProgrammeReadChangedWrittenBackAndReadAgainEqual
     EXPECT_TRUE(std::regex_match(clock, std::regex(R"(\w{3}, \d{2} \w{3} \d{4}, \d{2}:\d{2}:\d{2})"))) << clock;
     Wait(5000);
     EXPECT_NE(Text(ids::IDC_TMR_CLOCK), clock);
-    EXPECT_NE(Text(ids::IDC_TMR_CLOCK), platform::LoadResString(37762));
+    EXPECT_NE(Text(ids::IDC_TMR_CLOCK), platform::LoadResString(ids::IDS_NOT_CONNECTED));
     EXPECT_EQ(Text(ids::IDC_TMR_AVAILABLE), recorder::FormatSpan(wnd->EstimatedRecordingSeconds()));
     EXPECT_EQ(Dialog()->RequiredSeconds(), 3600 + 1800 + 7200);
     EXPECT_EQ(Text(ids::IDC_TMR_REMAINING), recorder::FormatSpan(wnd->EstimatedRecordingSeconds() - 12600));
@@ -107,7 +107,7 @@ TEST_F(RecorderTimerWindowTest, ProgrammeReadChangedWrittenBackAndReadAgainEqual
     ASSERT_TRUE(Drive([&] { return options->IsShown(); }));
     EXPECT_TRUE(wnd->Recorder().RecorderLocked());
     auto* status = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_STATUS));
-    EXPECT_EQ(status->GetLabel(), platform::ResString(37925));
+    EXPECT_EQ(status->GetLabel(), platform::ResString(ids::IDS_TIMER_MODE_STATUS));
     // Pings are answered "$V2,TIMER" meanwhile: the options stay up, shown once.
     const int pings = CountHost("$V2,PING");
     ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings + 1; }));
@@ -116,7 +116,7 @@ TEST_F(RecorderTimerWindowTest, ProgrammeReadChangedWrittenBackAndReadAgainEqual
     ASSERT_TRUE(Drive([&] { return CountHost("$V2,VOX") == 1 && ChainEnded(); }));
     EXPECT_FALSE(recorderSim->InTimerMode());
     EXPECT_FALSE(wnd->Recorder().RecorderLocked());
-    EXPECT_TRUE(Logged(" " + platform::LoadResString(37764) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(ids::IDS_TIMER_MODE_LEAVING) + "\r\n"));
 
     ReadProgramme();
     EXPECT_EQ(Rows(), (std::vector<TimerSlot>{{0, DateTime(2030, 5, 17, 10, 0, 0), 3600},
@@ -220,7 +220,7 @@ TEST_F(RecorderTimerWindowTest, RefusedOrUnansweredLinesAreToldAndNothingMoreIsS
     const int pings = CountHost("$V2,PING");
     testsupport::Advance(static_cast<uint64_t>(wnd->Link().Timeout(recorder::TimeoutReply)) + 100);
     ASSERT_TRUE(Drive([&] { return CountHost("$V2,PING") > pings + 1; }));
-    EXPECT_TRUE(Logged(platform::LoadResString(37801)));
+    EXPECT_TRUE(Logged(platform::LoadResString(ids::IDS_NO_REPLY)));
     EXPECT_FALSE(DialogShown());
 }
 
@@ -265,7 +265,7 @@ TEST_F(RecorderTimerWindowTest, TheScheduleShowsOnlyWithTheClockReadingItAskedFo
     // Asked again, the schedule shows with the recorder's answer.
     ReadProgramme();
     EXPECT_EQ(Dialog()->HighestRow(), 3);
-    EXPECT_TRUE(Logged(" " + platform::LoadResString(37946) + "\r\n"));
+    EXPECT_TRUE(Logged(" " + platform::LoadResString(ids::IDS_TIMER_PROGRAMME_SHOWN) + "\r\n"));
 }
 
 TEST_F(RecorderTimerWindowTest, TimerModeOptionsCancelEndsTheProgramAndLeavesTimerMode) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "language/ids.h"
 #include "platform/StringTable.h"
 #include "recorder/dialect/RecorderIdentity.h"
 #include "recorder/dialogs/ProfileSources.h"
@@ -58,7 +59,7 @@ TEST_F(ProfileChoiceTest, ReportedSettingsSelectTheirProfileOrAnEntryOfTheirOwnA
     EXPECT_FALSE(store.HasRecorderSettings());
 
     // A translated text holding "%" is shown as it stands.
-    platform::SetResString(37820, "Gain %s %d");
+    platform::SetResString(ids::IDS_PROFILE_GAIN, "Gain %s %d");
     choice.SelectForSettings(16000, 4, 1, 7);
     EXPECT_EQ(choice.CurrentProfileName(), "Recorder Mono:16000.4.Gain %s %d: 7");
 }

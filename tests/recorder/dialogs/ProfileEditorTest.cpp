@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "language/ids.h"
 #include "platform/Prompt.h"
 #include "tests/support/LanguageStrings.h"
 
@@ -54,7 +55,7 @@ TEST_F(ProfileEditorTest, WithoutProfilesOnlyTheRecorderSettingsAreOffered) {
     EXPECT_FALSE(b.deleteEnabled);
     EXPECT_FALSE(b.saveEnabled);
     EXPECT_TRUE(b.saveAsEnabled);
-    EXPECT_EQ(b.closeCaption, 37733u);
+    EXPECT_EQ(b.closeCaption, static_cast<uint32_t>(ids::IDS_PROFILE_CLOSE));
 }
 
 TEST_F(ProfileEditorTest, DeletingTheSecondOfThreeRenumbersTheThird) {
@@ -84,7 +85,7 @@ TEST_F(ProfileEditorTest, ChangesMarkTheProfileModifiedUntilSaved) {
     editor.ChooseRate(22050);
     EXPECT_TRUE(editor.Modified());
     EXPECT_TRUE(editor.Buttons().saveEnabled);
-    EXPECT_EQ(editor.Buttons().closeCaption, 37734u);
+    EXPECT_EQ(editor.Buttons().closeCaption, static_cast<uint32_t>(ids::IDS_PROFILE_CLOSE_UNSAVED));
     editor.OnAutoGain(false);
     EXPECT_EQ(editor.Gain(), 1);
     editor.OnGainEdit(40);
@@ -95,7 +96,7 @@ TEST_F(ProfileEditorTest, ChangesMarkTheProfileModifiedUntilSaved) {
     editor.Save();
     EXPECT_FALSE(editor.Modified());
     EXPECT_TRUE(store.GetProfile(0)->SameSettings(22050, 4, 1, 12));
-    EXPECT_EQ(editor.Buttons().closeCaption, 37733u);
+    EXPECT_EQ(editor.Buttons().closeCaption, static_cast<uint32_t>(ids::IDS_PROFILE_CLOSE));
 }
 
 TEST_F(ProfileEditorTest, NarrowFamiliesOfferTheirChoicesOnly) {
@@ -156,15 +157,15 @@ TEST_F(ProfileEditorTest, SaveAsRefusesBuiltInNamesAndAsksBeforeOverwriting) {
     editor.Init();
     ASSERT_EQ(editor.Entries().size(), 5u);
 
-    // A built-in name and the recorder settings' caption are refused (145); then No
+    // A built-in name and the recorder settings' caption are refused; then No
     // to overwriting "two"; then Yes to overwriting "Three".
     for (int answer : {platform::IDOK, platform::IDOK, platform::IDNO, platform::IDYES}) prompt.QueueAnswer(answer);
     editor.SaveAs(Names({"factory", "Recorder settings", " two ", "Three"}));
     EXPECT_EQ(asked.front(), "");
     ASSERT_EQ(prompt.History().size(), 4u);
-    EXPECT_EQ(prompt.History()[0].text, platform::LoadResString(145));
-    EXPECT_EQ(prompt.History()[1].text, platform::LoadResString(145));
-    EXPECT_EQ(prompt.History()[2].text, platform::LoadResString(143));
+    EXPECT_EQ(prompt.History()[0].text, platform::LoadResString(ids::IDS_PROFILE_NAME_TAKEN));
+    EXPECT_EQ(prompt.History()[1].text, platform::LoadResString(ids::IDS_PROFILE_NAME_TAKEN));
+    EXPECT_EQ(prompt.History()[2].text, platform::LoadResString(ids::IDS_PROFILE_OVERWRITE));
     EXPECT_TRUE(store.GetProfile(2)->SameSettings(22050, 8, 1, 0));
     EXPECT_TRUE(store.GetProfile(1)->SameSettings(11025, 8, 1, 5));
     // The recorder settings were saved under a name: their entry goes.
@@ -183,6 +184,16 @@ TEST_F(ProfileEditorTest, SaveAsRefusesBuiltInNamesAndAsksBeforeOverwriting) {
     editor.SaveAs(Names({"One"}));
     EXPECT_EQ(store.GetCount(), 5);
     EXPECT_TRUE(store.GetProfile(0)->SameSettings(8000, 4, 1, 0));
+
+    // A name that would break its settings line is refused, and asked for again.
+    prompt.ClearHistory();
+    for (int i = 0; i < 3; ++i) prompt.QueueAnswer(platform::IDOK);
+    editor.SaveAs(Names({"Two\r\nlines", "Tab\there", "Kanji \xE6\xBC\xA2", "Clean"}));
+    ASSERT_EQ(prompt.History().size(), 3u);
+    for (const auto& shown : prompt.History())
+        EXPECT_EQ(shown.text, platform::LoadResString(ids::IDS_PROFILE_NAME_UNSAFE));
+    EXPECT_EQ(store.GetCount(), 6);
+    EXPECT_EQ(store.GetProfile(5)->name, "Clean");
 }
 
 }  // namespace
