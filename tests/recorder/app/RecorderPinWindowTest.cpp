@@ -197,6 +197,29 @@ TEST_F(RecorderPinWindowTest, PinIsSetAndRemovedThroughTheRecorderMenu) {
     ExpectNothingSecretLogged();
 }
 
+TEST_F(RecorderPinWindowTest, TheDefaultPinIsTheOneOfTheSettings) {
+    sim::RecorderSimConfig config = LockedRecorder();
+    config.startLocked = false;
+    config.pin = config.defaultPin = "2468";
+    StartConfigured(config, "DefaultPIN=2468\n");
+    OpenAndIdentify();
+    EXPECT_EQ(wnd->Recorder().DefaultPin(), "2468");
+    // The recorder has the configured default PIN: it counts as having none.
+    bool asked = false;
+    Prompt().QueueDialog([&] {
+        asked = dynamic_cast<CSetPin*>(wxWindow::FindWindowById(ids::IDD_SETPIN)) != nullptr;
+        return platform::IDCANCEL;
+    });
+    Command(ids::ID_DEVICE_PIN);
+    ASSERT_TRUE(Drive([&] { return !wnd->Recorder().PinChangeRequested(); }));
+    Settle();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(HostCommands().back(), "$V2,PWD,2468,2468");
+    EXPECT_EQ(CountHost("$V2,PWD,6193,6193"), 0);
+    ExpectNothingSecretLogged();
+    EXPECT_EQ(Log().find("2468"), std::string::npos);
+}
+
 TEST_F(RecorderPinWindowTest, UnansweredProbeIsGivenUpAndPollingGoesOn) {
     sim::RecorderSimConfig config = LockedRecorder();
     config.startLocked = false;
