@@ -126,6 +126,6 @@ void CCorvane2Dlg::OnRecorderDialogsReset() {
     if (m_Profiles.Family() != 0) LoadDeviceProfiles();
     m_ProfileChoice.OnSessionReset();
     ShowProfileList();
-    if (m_ProfileText) m_ProfileText->SetToolTip(platform::ResString(ids::IDS_PROFILE_REPORTED_TIP));
+    if (m_ProfileText) m_ProfileText->SetToolTip(platform::ResString(ids::IDS_TIP_PROFILE_TEXT));
     if (m_pTimerProgrammeDlg) m_pTimerProgrammeDlg->EnableRows(false);
 }

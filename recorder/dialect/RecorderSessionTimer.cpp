@@ -63,7 +63,7 @@ void RecorderSession::OnTimerProgramReply(int step) {
             if (m_TimerSlotsRefused > 0)
                 m_Host.ShowMessageLater(platform::LoadResString(ids::IDS_TIMER_SLOT_REFUSED),
                                         platform::MB_ICONEXCLAMATION);
-            m_Link.LogStringId(ids::IDS_CLOCK_ASKED);
+            m_Link.LogStringId(ids::IDS_ASKING_CLOCK);
             m_ClockDialogRequested = false;
             m_TimerDialogRequested = true;
             platform::GetClock().SetTimer(this, TimerProgrammeClock,

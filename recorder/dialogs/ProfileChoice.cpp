@@ -144,8 +144,8 @@ std::string ProfileChoice::ApplyLine(bool isV2U) const {
 }
 
 std::string ProfileChoice::UnknownCapacityText() {
-    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_RECORDING_TIME, "%s", "%s").c_str(),
-                               LoadResString(ids::IDS_REMAINING_UNKNOWN).c_str());
+    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_TIME, "%s", "%s").c_str(),
+                               LoadResString(ids::IDS_UNKNOWN).c_str());
 }
 
 std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* estimatedSeconds) const {
@@ -155,7 +155,7 @@ std::string ProfileChoice::CapacityText(int64_t freePages, int family, int64_t* 
     const unsigned pages = static_cast<unsigned>(std::clamp<int64_t>(freePages, 0, UINT32_MAX));
     const std::string time = EstimateRecordingTime(estimatedSeconds, pages, static_cast<unsigned>(std::max(p->sampleRate, 0)),
                                                    p->bits, p->channels, family);
-    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_RECORDING_TIME, "%s", "%s").c_str(),
+    return platform::StrPrintf(platform::LoadFormatString(ids::IDS_REMAINING_TIME, "%s", "%s").c_str(),
                                time.c_str()) +
            "   " + FormatPagesAsMB(freePages);
 }

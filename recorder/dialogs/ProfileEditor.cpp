@@ -164,7 +164,7 @@ EditorButtons ProfileEditor::Buttons() const {
 }
 
 std::string ProfileEditor::CapacityText() const {
-    std::string time = LoadResString(ids::IDS_REMAINING_UNKNOWN);
+    std::string time = LoadResString(ids::IDS_UNKNOWN);
     if (ValuesComplete()) {
         const unsigned pages = static_cast<unsigned>(std::clamp<int64_t>(m_FreePages, 0, UINT32_MAX));
         time = EstimateRecordingTime(nullptr, pages, static_cast<unsigned>(*m_Rate), *m_Bits, *m_Channels, m_Family);
