@@ -71,6 +71,16 @@ protected:
         Type(w, ids::IDD_WIZ_PX1_FTP, ids::IDC_WIZ_PX1_FTP_FOLDER, "/px1");
     }
 
+    // From the welcome page over both settings pages, each filled in, to the completion page.
+    static void WalkToCompletion(CPX1SetupWizard& w) {
+        EXPECT_TRUE(wizard_test::Next(w));
+        TypeSettings(w);
+        EXPECT_TRUE(wizard_test::Next(w));
+        TypeFtp(w);
+        EXPECT_TRUE(wizard_test::Next(w));
+        EXPECT_EQ(Active(w), ids::IDD_WIZ_PX1_COMPLETION);
+    }
+
     px1::PX1AdvancedValues values{};
 };
 
@@ -132,12 +142,7 @@ TEST_F(PX1SetupWizardDlgTest, CancelSendsAndChangesNothing) {
     const px1::PX1AdvancedValues held = rig.dlg->Session().AdvancedValues();
     rig.link.sends.clear();
     RunWizard(rig, [&](CPX1SetupWizard& w) {
-        EXPECT_TRUE(wizard_test::Next(w));
-        TypeSettings(w);
-        EXPECT_TRUE(wizard_test::Next(w));
-        TypeFtp(w);
-        EXPECT_TRUE(wizard_test::Next(w));
-        EXPECT_EQ(Active(w), ids::IDD_WIZ_PX1_COMPLETION);
+        WalkToCompletion(w);
         EXPECT_TRUE(wizard_test::Cancel(w));
         EXPECT_FALSE(w.Finished());
         return platform::IDCANCEL;
@@ -155,24 +160,15 @@ TEST_F(PX1SetupWizardDlgTest, OfflineTheSettingsGoBackToTheWindow) {
     rig.dlg->SetMode(px1::PX1Offline);
     rig.link.sends.clear();
     RunWizard(rig, [&](CPX1SetupWizard& w) {
-        EXPECT_TRUE(wizard_test::Next(w));
-        TypeSettings(w);
-        EXPECT_TRUE(wizard_test::Next(w));
-        TypeFtp(w);
-        EXPECT_TRUE(wizard_test::Next(w));
+        WalkToCompletion(w);
         EXPECT_TRUE(wizard_test::Next(w));
         return platform::IDOK;
     });
     EXPECT_TRUE(rig.link.Sent().empty());
     const px1::PX1AdvancedValues& v = rig.dlg->Session().AdvancedValues();
-    EXPECT_EQ(v[1], "unit7");
-    EXPECT_EQ(v[2], "new-ftp");
-    EXPECT_EQ(v[3], "upload.example.net");
-    EXPECT_EQ(v[4], "2121");
-    EXPECT_EQ(v[5], "/px1");
-    EXPECT_EQ(v[6], "m2muser");
-    EXPECT_EQ(v[7], "new-ppp");
-    EXPECT_EQ(v[8], "m2m.example");
+    const std::vector<std::string> typed = {"unit7", "new-ftp", "upload.example.net", "2121",
+                                            "/px1",  "m2muser", "new-ppp",            "m2m.example"};
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 1, v.begin() + 9), typed) << "slots 1 to 8";
 }
 
 }  // namespace
