@@ -176,8 +176,9 @@ public:
     long OnLinkData(int channel, long count);
     // TRUE when a family recognised the line or took it.
     bool DispatchReply(const std::string& line);
-    // Reads what the link holds in line mode and hands every whole line to
-    // DispatchReply; true when a family recognised one.
+    // Reads what the link holds in line mode (when its read never waits)
+    // and hands every whole line to DispatchReply; true when a family
+    // recognised one.
     bool DispatchReceivedLines();
 
     void OnTimerTick(int id) override;

@@ -79,7 +79,8 @@ bool LinkSession::DispatchWaitingLines() {
 
 bool LinkSession::DispatchReceivedLines() {
     if (!IsLinkOpen() || (m_Blocks && !m_Blocks->IsLineMode())) return false;
-    ReadLineBytes(kMaxLineChunk);
+    // A link whose read goes to the device is read only when it says it has bytes.
+    if (m_Serial.ReadNeverWaits()) ReadLineBytes(kMaxLineChunk);
     return !m_Dispatching && DispatchWaitingLines();
 }
 

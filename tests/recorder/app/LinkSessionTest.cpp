@@ -99,6 +99,7 @@ public:
         return length;
     }
     int Read(void* buffer, unsigned maxLength) override {
+        ++reads;
         m_held += m_link.Read();
         const size_t n = std::min<size_t>(maxLength, m_held.size());
         std::copy_n(m_held.begin(), n, static_cast<char*>(buffer));
@@ -106,6 +107,7 @@ public:
         return static_cast<int>(n);
     }
     int SetBaud(unsigned) override { return 0; }
+    bool ReadNeverWaits() const override { return neverWaits; }
     std::string GetTypeName() const override { return "Sim"; }
     int SetNotifyMask(int) override { return 1; }
     int IsOpen() const override { return m_open; }
@@ -115,6 +117,10 @@ public:
     }
     // Bytes as if the device had sent them.
     void Inject(const std::string& bytes) { m_held += bytes; }
+
+    // A cable whose read asks the device (and may wait for it) says false.
+    bool neverWaits = true;
+    int reads = 0;
 
 private:
     sim::InProcessLink m_link;
@@ -306,6 +312,19 @@ TEST_F(LinkSessionReceiveTest, OnlyWhatNoWholeLineHoldsIsStaleBeforeASend) {
     ASSERT_TRUE(link->SendCommand("$KRC,,LED\r\n", false));
     Notify();
     // The cut line does not join the next reply.
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,TON,OFF,ON", "line $KRA,,LED,ON"}));
+}
+
+TEST_F(LinkSessionReceiveTest, ALinkWhoseReadMayWaitIsNotReadBeforeASend) {
+    auto* transport = dynamic_cast<SimTransport*>(link->Link().GetLink());
+    transport->neverWaits = false;
+    transport->Inject("$KRA,,TON,OFF,ON\r$KRA,,CH");
+    Notify();
+    const int reads = transport->reads;
+    ASSERT_TRUE(link->SendCommand("$KRC,,CHN\r\n", false));
+    ASSERT_TRUE(link->SendCommand("$KRC,,LED\r\n", false));
+    EXPECT_EQ(transport->reads, reads);
+    Notify();
     EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,TON,OFF,ON", "line $KRA,,LED,ON"}));
 }
 
