@@ -890,9 +890,8 @@ constexpr int IDS_WIZ_TARGET_SUBTITLE = 38072;
 constexpr int IDS_WIZ_SEND_SUBTITLE = 38073;
 // end of the store-and-forward scripts block
 // PX1 set-up wizard: its settings pages, their fields, the captions and
-// header texts (the captions take ids of their own: the numbers the
-// wizard's captions once had name the help documents); the link session's
-// note of a command that got no reply
+// header texts (the captions have ids of their own, as 38145 and 38146
+// name help documents)
 constexpr int IDD_WIZ_PX1_APN = 294;
 constexpr int IDD_WIZ_PX1_FTP = 295;
 constexpr int IDC_WIZ_PX1_APN = 1480;
@@ -908,7 +907,6 @@ constexpr int IDS_PX1_WIZARD_APN_SUBTITLE = 38151;
 constexpr int IDS_PX1_WIZARD_FTP_SUBTITLE = 38152;
 constexpr int IDS_PX1_WIZARD_CAPTION = 39706;
 constexpr int IDS_PX1_WIZARD_PAGE = 39707;
-constexpr int IDS_LINK_NO_REPLY = 37801;
 // end of the PX1 set-up wizard block
 
 }  // namespace ids

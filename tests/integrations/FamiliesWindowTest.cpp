@@ -165,7 +165,7 @@ TEST_F(FamiliesWindowTest, AT2ReadWhoseReplyDoesNotComeEndsAndTheLinkGoesOn) {
     const std::string log = LogWindowText().substr(logStart);
     EXPECT_NE(log.find(platform::LoadResString(ids::IDS_T2_READ_TIMEOUT)), std::string::npos) << log;
     // The transmitter's handler took the time-out: no no-reply ping, no speed search.
-    EXPECT_EQ(log.find(platform::LoadResString(ids::IDS_LINK_NO_REPLY)), std::string::npos) << log;
+    EXPECT_EQ(log.find(platform::LoadResString(ids::IDS_NO_REPLY)), std::string::npos) << log;
     EXPECT_FALSE(family.Dialog() && family.Dialog()->IsShown());
     // The ping goes on and the transmitter answers it: still connected.
     const size_t heard = t2->Recorder().HostLines().size();
