@@ -39,6 +39,10 @@ struct KindTraits {
     bool busyLineStopsRecording = false;
     // The identification chain ends with the HOLD poll instead of the VOX query.
     bool holdsAfterIdentification = false;
+    // Replies that arrived whole before a command line goes out are handled
+    // first, not purged with what is stale (the kind's window sends its
+    // next line on a timer of its own, while a reply may still wait).
+    bool keepsWholeRepliesOnSend = false;
     // Logged once the PONG names the kind (0: nothing).
     uint32_t identifiedLogId = 0;
 };

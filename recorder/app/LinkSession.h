@@ -191,8 +191,9 @@ private:
     // Received bytes into the line buffer (at most max); the number read.
     int ReadLineBytes(long max);
     bool DispatchWaitingLines();
-    // Before a command line: replies that arrived whole are handled, not
-    // purged; only what no whole line holds is stale.
+    // Before a command line: for a kind that keeps them, replies that
+    // arrived whole are handled, not purged, and only what no whole line
+    // holds is stale; for the others everything the link holds is.
     void PrepareLinkForLine();
     void OnLinkWriteFailed(bool rawByte);
     void SendPendingCommand();

@@ -38,6 +38,10 @@ void LinkSession::PrepareLinkForCommand() {
 }
 
 void LinkSession::PrepareLinkForLine() {
+    if (!m_Families.Traits(m_DeviceKind).keepsWholeRepliesOnSend) {
+        PrepareLinkForCommand();
+        return;
+    }
     if (IsVirtualLinkPort()) platform::SleepMs(kVirtualPortSettleMs);
     DispatchReceivedLines();
     if (m_Dispatching)

@@ -221,6 +221,8 @@ TEST_F(FamiliesWindowTest, W2PlusShowsItsReceiverAndAppliesTheChannel) {
     auto* w2 = new sim::W2PlusSim(sim::W2PlusSimConfig{}, RealMs);
     StartOn(std::unique_ptr<sim::SimulatedDevice>(w2));
     EXPECT_EQ(wnd->Link().DeviceKind(), DeviceW2P);
+    // Its window sends on a timer of its own: a reply still waiting is handled, not purged.
+    EXPECT_TRUE(wnd->Link().Families().Traits(DeviceW2P).keepsWholeRepliesOnSend);
     auto& family = Family<integrations::W2PlusWindows>("w2plus");
     ASSERT_NE(family.Dialog(), nullptr);
     Menu(32829);

@@ -270,7 +270,11 @@ protected:
         LinkSessionTest::SetUp();
         KindTraits every;
         every.takesEveryLine = true;
+        every.keepsWholeRepliesOnSend = true;
         unit = &Add("w2plus", DeviceW2P, every);
+        KindTraits purging;
+        purging.takesEveryLine = true;
+        other = &Add("recorder", DeviceNone, purging);
         unit->takes = 1;
         link->SetDeviceKind(DeviceW2P);
         ASSERT_EQ(link->Link().Attach(std::make_unique<SimTransport>(receiver)), 0);
@@ -280,6 +284,7 @@ protected:
 
     sim::W2PlusSim receiver{sim::W2PlusSimConfig{}, [this] { return clock.NowMs(); }};
     Probe* unit = nullptr;
+    Probe* other = nullptr;
 };
 
 TEST_F(LinkSessionReceiveTest, AReplyThatArrivedBeforeTheNextSendIsHandledNotPurged) {
@@ -326,6 +331,22 @@ TEST_F(LinkSessionReceiveTest, ALinkWhoseReadMayWaitIsNotReadBeforeASend) {
     EXPECT_EQ(transport->reads, reads);
     Notify();
     EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,TON,OFF,ON", "line $KRA,,LED,ON"}));
+}
+
+TEST_F(LinkSessionReceiveTest, AKindThatDoesNotKeepRepliesStillHasThemPurged) {
+    // A stale answer is not taken for the answer to the next request.
+    link->SetDeviceKind(DeviceNone);
+    other->takes = 1;
+    other->onLine = [this](const std::string& line) {
+        if (line.find(",CHN,") != std::string::npos) link->SendCommand("$KRC,,LED\r\n", false);
+    };
+    ASSERT_TRUE(link->SendCommand("$KRC,,LNA\r\n", false));
+    ASSERT_TRUE(link->SendCommand("$KPC,,RSQ\r\n", false));
+    receiver.Feed("$KRC,,CHN\r$KRC,,TON\r");
+    Notify();
+    Notify();
+    EXPECT_EQ(other->seen, (std::vector<std::string>{"line $KPA,,RSQ,67", "line $KRA,,CHN,2,3", "line $KRA,,LED,ON"}));
+    EXPECT_TRUE(unit->seen.empty());
 }
 
 TEST_F(LinkSessionReceiveTest, TheTransfersPurgeStillDropsWhatTheLinkHolds) {
