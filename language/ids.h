@@ -1001,5 +1001,24 @@ constexpr int IDS_WIZ_FILE_SAVED_SUBTITLE = 38071;
 constexpr int IDS_WIZ_TARGET_SUBTITLE = 38072;
 constexpr int IDS_WIZ_SEND_SUBTITLE = 38073;
 // end of the store-and-forward scripts block
+// PX1 set-up wizard: its settings pages, their fields, the captions and
+// header texts (the captions have ids of their own, as 38145 and 38146
+// name help documents)
+constexpr int IDD_WIZ_PX1_APN = 294;
+constexpr int IDD_WIZ_PX1_FTP = 295;
+constexpr int IDC_WIZ_PX1_APN = 1480;
+constexpr int IDC_WIZ_PX1_PPP_USER = 1481;
+constexpr int IDC_WIZ_PX1_PPP_PASSWORD = 1482;
+constexpr int IDC_WIZ_PX1_FTP_SERVER = 1483;
+constexpr int IDC_WIZ_PX1_FTP_PORT = 1484;
+constexpr int IDC_WIZ_PX1_FTP_USER = 1485;
+constexpr int IDC_WIZ_PX1_FTP_PASSWORD = 1486;
+constexpr int IDC_WIZ_PX1_FTP_FOLDER = 1487;
+constexpr int IDS_PX1_WIZARD_SETTINGS_TITLE = 38150;
+constexpr int IDS_PX1_WIZARD_APN_SUBTITLE = 38151;
+constexpr int IDS_PX1_WIZARD_FTP_SUBTITLE = 38152;
+constexpr int IDS_PX1_WIZARD_CAPTION = 39706;
+constexpr int IDS_PX1_WIZARD_PAGE = 39707;
+// end of the PX1 set-up wizard block
 
 }  // namespace ids

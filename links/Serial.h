@@ -28,6 +28,7 @@ public:
     // that fails. The bytes written.
     int WritePaced(const void* data, unsigned length);
     int Read(void* buffer, unsigned maxLength);
+    bool ReadNeverWaits() const { return m_link && m_link->ReadNeverWaits(); }
     int ReadChannel(int channel, void* buffer, unsigned maxLength);
     int SetBaud(unsigned baud);
     int SetNotifyMask(int mask);

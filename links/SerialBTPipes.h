@@ -33,6 +33,7 @@ public:
     int Close(int afterFailure) override;
     int Write(const void* data, int length) override;
     int Read(void* buffer, unsigned maxLength) override;
+    bool ReadNeverWaits() const override { return true; }
     // Tells the manager the speed (twice above 115,200) and waits for the
     // device to follow, about half a second or one; returns 1.
     int SetBaud(unsigned baud) override;

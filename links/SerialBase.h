@@ -27,6 +27,9 @@ public:
     virtual int WriteChannel(int channel, const void* data, int length);
     // Copies at most maxLength bytes already received; 0 when none.
     virtual int Read(void* buffer, unsigned maxLength) = 0;
+    // Read only copies what the link's reader already took in: it never
+    // waits for the device, so it may be called without a notice.
+    virtual bool ReadNeverWaits() const { return false; }
     virtual int ReadChannel(int channel, void* buffer, unsigned maxLength);
     virtual int SetBaud(unsigned baud) = 0;
     virtual std::string GetDescription();

@@ -34,6 +34,7 @@ public:
     int Close(int afterFailure) override;
     int Write(const void* data, int length) override;
     int Read(void* buffer, unsigned maxLength) override;
+    bool ReadNeverWaits() const override { return true; }
     int SetBaud(unsigned baud) override;
     std::string GetTypeName() const override;
     int SetNotifyMask(int mask) override;

@@ -24,10 +24,11 @@ void T2Session::OpenTransmitterSettings() {
     m_host.SendCommand(t2::kQueryTx, true);
 }
 
-void T2Session::OnReplyTimeout() {
-    if (!m_reading) return;
+bool T2Session::OnReplyTimeout() {
+    if (!m_reading) return false;
     m_reading = false;
     LogString(ids::IDS_T2_READ_TIMEOUT);
+    return true;
 }
 
 int T2Session::ParseT2Reply(T2ReplyKind kind, const std::string& line) {

@@ -62,8 +62,9 @@ public:
     // Every T2 answer the dispatcher recognised, with its line. Nonzero when
     // a further line went out.
     int ParseT2Reply(T2ReplyKind kind, const std::string& line);
-    // The main window's reply timer ran out.
-    void OnReplyTimeout();
+    // The main window's reply timer ran out: true when a read was running
+    // (it ends here).
+    bool OnReplyTimeout();
     // The Write button and the Enter key: false when the frequency was
     // refused and nothing was sent.
     bool WriteTransmitter();

@@ -79,6 +79,8 @@ std::string T2Windows::FirmwareVersionText() const { return m_Recorder ? m_Recor
 
 void T2Windows::AppendToCommsLog(const std::string& text) { m_Link.LogText(text); }
 
+bool T2Windows::OnReplyTimeout(int) { return m_Session.OnReplyTimeout(); }
+
 T2View* T2Windows::CreateTransmitterDialog() {
     if (!m_Parent) return nullptr;
     m_Dlg = new CTarn2Dlg(m_Parent, m_Session);

@@ -26,6 +26,8 @@ public:
     void AddControlStates(const recorder::ControlInputs& in, recorder::ControlStates& out) const override;
     const std::vector<int>& MenuCommands() const override;
     bool OnMenuCommand(int command) override;
+    // A read of the transmitter ends when a reply does not come.
+    bool OnReplyTimeout(int deviceKind) override;
 
     T2Session& Session() { return m_Session; }
     CTarn2Dlg* Dialog() const { return m_Dlg; }

@@ -34,6 +34,7 @@ recorder::KindTraits W2PlusWindows::Traits(int) const {
     t.integrationsCommand = kIntegrationsEntry;
     t.takesUnmatchedLines = true;
     t.busyLineStopsRecording = true;
+    t.keepsWholeRepliesOnSend = true;
     return t;
 }
 

@@ -13,6 +13,7 @@ bool DeviceFamily::Recognise(const std::string&) { return false; }
 void DeviceFamily::OnLineBytes(int, const char*, size_t) {}
 void DeviceFamily::OnChannelData(int, int, const char*, size_t) {}
 bool DeviceFamily::IsBusy(int) const { return false; }
+bool DeviceFamily::OnReplyTimeout(int) { return false; }
 std::string DeviceFamily::MaskForLog(const std::string& line) const { return line; }
 void DeviceFamily::AddControlStates(const ControlInputs&, ControlStates&) const {}
 

@@ -39,6 +39,10 @@ struct KindTraits {
     bool busyLineStopsRecording = false;
     // The identification chain ends with the HOLD poll instead of the VOX query.
     bool holdsAfterIdentification = false;
+    // Replies that arrived whole before a command line goes out are handled
+    // first, not purged with what is stale (the kind's window sends its
+    // next line on a timer of its own, while a reply may still wait).
+    bool keepsWholeRepliesOnSend = false;
     // Logged once the PONG names the kind (0: nothing).
     uint32_t identifiedLogId = 0;
 };
@@ -78,6 +82,10 @@ public:
     // Bytes of a second channel (the dual link's data channel).
     virtual void OnChannelData(int deviceKind, int channel, const char* data, size_t length);
     virtual bool IsBusy(int deviceKind) const;
+    // The reply timer ran out while one of the family's kinds is current:
+    // true when the family handled it, and the link session's own no-reply
+    // ping and speed search stay out of it.
+    virtual bool OnReplyTimeout(int deviceKind);
     // A line sent or received as the communications log may show it: the
     // family's secrets masked, every other line as it stands.
     virtual std::string MaskForLog(const std::string& line) const;

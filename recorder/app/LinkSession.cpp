@@ -129,6 +129,11 @@ void LinkSession::OnTimerTick(int id) {
 void LinkSession::OnReplyTimeout() {
     platform::GetClock().KillTimer(this, TimerReply);
     m_ReplyExpected = false;
+    if (DeviceFamily* family = m_Families.ForKind(m_DeviceKind); family && family->OnReplyTimeout(m_DeviceKind)) {
+        // The link is still watched: a ping that goes unanswered comes back here.
+        ResumePolling();
+        return;
+    }
     if (!m_PingArmed) {
         LogText(LoadResString(ids::IDS_NO_REPLY) + "\r\n");
         m_PingArmed = true;

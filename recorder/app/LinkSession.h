@@ -127,6 +127,7 @@ public:
     void ResumePolling();
     void SetReplyEchoSuppressed(bool on) { m_ReplyEchoSuppressed = on; }
     bool IsEchoedReply(const std::string& line) const;
+    // Drops whatever the link holds (the transfers' purge before a block).
     void PrepareLinkForCommand();
     void SendResetLine();
 
@@ -178,13 +179,25 @@ public:
     long OnLinkData(int channel, long count);
     // TRUE when a family recognised the line or took it.
     bool DispatchReply(const std::string& line);
+    // Reads what the link holds in line mode (when its read never waits)
+    // and hands every whole line to DispatchReply; true when a family
+    // recognised one.
+    bool DispatchReceivedLines();
 
     void OnTimerTick(int id) override;
     void OnReplyTimeout();
 
 private:
     void OnOpenFailed(const TransportResult& opened);
+    bool HandleReply(const std::string& line);
     bool RouteUnmatchedReply(const std::string& line);
+    // Received bytes into the line buffer (at most max); the number read.
+    int ReadLineBytes(long max);
+    bool DispatchWaitingLines();
+    // Before a command line: for a kind that keeps them, replies that
+    // arrived whole are handled, not purged, and only what no whole line
+    // holds is stale; for the others everything the link holds is.
+    void PrepareLinkForLine();
     void OnLinkWriteFailed(bool rawByte);
     void SendPendingCommand();
 
@@ -203,6 +216,9 @@ private:
     std::string m_PendingCommand;
     std::string m_CurrentReply;
     ReplyLineAssembler m_Lines;
+    // A line is being handled: a command sent meanwhile leaves the whole
+    // lines behind it to the receive loop.
+    bool m_Dispatching = false;
     bool m_ReplyExpected = false;
     bool m_PingArmed = false;
     bool m_ReplyEchoSuppressed = false;

@@ -37,13 +37,30 @@ void LinkSession::PrepareLinkForCommand() {
     m_Serial.Purge();
 }
 
+void LinkSession::PrepareLinkForLine() {
+    if (!m_Families.Traits(m_DeviceKind).keepsWholeRepliesOnSend) {
+        PrepareLinkForCommand();
+        return;
+    }
+    if (IsVirtualLinkPort()) platform::SleepMs(kVirtualPortSettleMs);
+    DispatchReceivedLines();
+    if (m_Dispatching)
+        m_Lines.ClearOpenLine();
+    else
+        m_Lines.Clear();
+    m_Serial.Purge();
+}
+
 bool LinkSession::SendCommand(const std::string& line, bool armReplyTimer) {
     if (!IsSendableCommandLine(line)) {
         LogStringId(ids::IDS_COMMAND_REFUSED);
         return false;
     }
     auto& clock = platform::GetClock();
-    PrepareLinkForCommand();
+    const bool wasOpen = IsLinkOpen();
+    PrepareLinkForLine();
+    // A reply handled just now may have closed the link.
+    if (wasOpen && !IsLinkOpen()) return false;
     const bool isPing = line.find("PING") != std::string::npos;
     if (!isPing) {
         clock.KillTimer(this, TimerPing);

@@ -40,17 +40,8 @@ long LinkSession::OnLinkData(int channel, long count) {
     if (count <= 0) return 0;
 
     if (!m_Blocks || m_Blocks->IsLineMode()) {
-        std::vector<char> data(static_cast<size_t>(std::min(count, kMaxLineChunk)));
-        const int n = m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
-        if (n <= 0) return 1;
-        if (family) family->OnLineBytes(m_DeviceKind, data.data(), static_cast<size_t>(n));
-        const size_t dropped = m_Lines.Append(data.data(), static_cast<size_t>(n));
-        if (dropped > 0)
-            LogText(" " + platform::StrPrintf(platform::LoadFormatString(ids::IDS_LINE_DROPPED, "%u", "%u").c_str(),
-                                              static_cast<unsigned>(dropped)) + "\r\n");
-        bool recognised = false;
-        std::string line;
-        while (m_Lines.TakeLine(line)) recognised |= DispatchReply(line);
+        if (ReadLineBytes(std::min(count, kMaxLineChunk)) <= 0) return 1;
+        const bool recognised = DispatchWaitingLines();
         if (!recognised && !m_SessionEstablished && m_Families.Traits(m_DeviceKind).sendsContinueByte && IsLinkOpen())
             SendByte('c');
         return 1;
@@ -66,7 +57,42 @@ long LinkSession::OnLinkData(int channel, long count) {
     return 1;
 }
 
+int LinkSession::ReadLineBytes(long max) {
+    std::vector<char> data(static_cast<size_t>(max));
+    const int n = data.empty() ? 0 : m_Serial.Read(data.data(), static_cast<unsigned>(data.size()));
+    if (n <= 0) return 0;
+    if (DeviceFamily* family = m_Families.ForKind(m_DeviceKind))
+        family->OnLineBytes(m_DeviceKind, data.data(), static_cast<size_t>(n));
+    const size_t dropped = m_Lines.Append(data.data(), static_cast<size_t>(n));
+    if (dropped > 0)
+        LogText(" " + platform::StrPrintf(platform::LoadFormatString(ids::IDS_LINE_DROPPED, "%u", "%u").c_str(),
+                                          static_cast<unsigned>(dropped)) + "\r\n");
+    return n;
+}
+
+bool LinkSession::DispatchWaitingLines() {
+    bool recognised = false;
+    std::string line;
+    while (m_Lines.TakeLine(line)) recognised |= DispatchReply(line);
+    return recognised;
+}
+
+bool LinkSession::DispatchReceivedLines() {
+    if (!IsLinkOpen() || (m_Blocks && !m_Blocks->IsLineMode())) return false;
+    // A link whose read goes to the device is read only when it says it has bytes.
+    if (m_Serial.ReadNeverWaits()) ReadLineBytes(kMaxLineChunk);
+    return !m_Dispatching && DispatchWaitingLines();
+}
+
 bool LinkSession::DispatchReply(const std::string& line) {
+    const bool outer = m_Dispatching;
+    m_Dispatching = true;
+    const bool result = HandleReply(line);
+    m_Dispatching = outer;
+    return result;
+}
+
+bool LinkSession::HandleReply(const std::string& line) {
     KillReplyAndPingTimers();
 
     m_CurrentReply = line;

@@ -70,6 +70,11 @@ bool ReplyLineAssembler::TakeLine(std::string& line) {
     return true;
 }
 
+void ReplyLineAssembler::ClearOpenLine() {
+    m_buffer.resize(OpenLineStart(m_buffer));
+    m_discarding = false;
+}
+
 void ReplyLineAssembler::Clear() {
     m_buffer.clear();
     m_discarding = false;

@@ -24,6 +24,9 @@ public:
     // Forgets the text held (a purge of the link); blanks after a carriage
     // return already read are still dropped.
     void Clear();
+    // Forgets only the text after the last whole line: the whole lines are
+    // still to be handled.
+    void ClearOpenLine();
 
     const std::string& Buffer() const { return m_buffer; }
     // True while the rest of an over-long line is dropped.

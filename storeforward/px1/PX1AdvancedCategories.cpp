@@ -2,6 +2,8 @@
 
 #include "common/CommandText.h"
 #include "language/ids.h"
+#include "platform/Format.h"
+#include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "storeforward/px1/PX1Dialect.h"
 
@@ -70,6 +72,14 @@ bool IsAcceptableAdvancedValue(int slot, const std::string& text) {
     if (!IsSafeCommandText(text, kDollarDialectSeparators)) return false;
     if (slot == 4) return text.find_first_not_of("0123456789") == std::string::npos;
     return true;
+}
+
+void ShowValueRefused(int labelId, int captionId) {
+    const std::string format = platform::LoadFormatString(ids::IDS_PX1_VALUE_REFUSED, "%s", "The %s cannot go to the unit.");
+    const std::string name = platform::LoadResString(static_cast<uint32_t>(labelId));
+    platform::ShowMessage(platform::StrPrintf(format.c_str(), name.c_str()),
+                          platform::LoadResString(static_cast<uint32_t>(captionId)),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 }  // namespace px1

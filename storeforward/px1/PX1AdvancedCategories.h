@@ -39,5 +39,7 @@ int AdvancedDescription(int category, int row);
 // line, not too long; a voltage empty or from 0 to 25.5 ('.' or ','); a
 // port digits.
 bool IsAcceptableAdvancedValue(int slot, const std::string& text);
+// Tells the user that the value labelled labelId cannot go to the unit.
+void ShowValueRefused(int labelId, int captionId);
 
 }  // namespace px1

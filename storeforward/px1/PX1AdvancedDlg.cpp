@@ -15,6 +15,7 @@
 #include "platform/WxResources.h"
 #include "storeforward/px1/PX1AdvancedCategories.h"
 #include "storeforward/px1/PX1DevicePin.h"
+#include "storeforward/px1/PX1SetupWizardWnd.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ wxBEGIN_EVENT_TABLE(CPX1AdvancedDlg, wxDialog)
     EVT_CHOICE(ids::IDC_PX1ADV_CATEGORY, CPX1AdvancedDlg::OnCategory)
     EVT_BUTTON(ids::IDC_PX1ADV_SEND, CPX1AdvancedDlg::OnSend)
     EVT_BUTTON(ids::IDC_PX1ADV_PIN_RESET, CPX1AdvancedDlg::OnPinReset)
+    EVT_BUTTON(ids::IDC_PX1ADV_WIZARD, CPX1AdvancedDlg::OnSetupWizard)
     EVT_BUTTON(wxID_OK, CPX1AdvancedDlg::OnOK)
     EVT_BUTTON(wxID_CANCEL, CPX1AdvancedDlg::OnCancel)
     EVT_GRID_CELL_CHANGING(CPX1AdvancedDlg::OnCellChanging)
@@ -72,8 +74,6 @@ CPX1AdvancedDlg::CPX1AdvancedDlg(wxWindow* parent, px1::PX1Session& session)
     if (wxWindow* ok = FindWindow(wxID_OK)) ok->Show(!connected);
     // Offline there is no unit whose PIN could be reset.
     if (wxWindow* pin = FindWindow(ids::IDC_PX1ADV_PIN_RESET)) pin->Enable(connected);
-    // The set-up guide comes with the wizard pages.
-    if (wxWindow* guide = FindWindow(ids::IDC_PX1ADV_WIZARD)) guide->Hide();
     ShowCategory(0);
     Layout();
     Fit();
@@ -147,6 +147,20 @@ bool CPX1AdvancedDlg::Send() {
 
 bool CPX1AdvancedDlg::ResetPin() { return m_session.ResetPin(px1::DefaultDevicePin()); }
 
+bool CPX1AdvancedDlg::RunSetupWizard() {
+    if (m_wizard) return false;
+    Commit();
+    CPX1SetupWizard wizard(this, m_values);
+    m_wizard = &wizard;
+    const bool finished = wizard.DoModal() == platform::IDOK && wizard.Finished();
+    m_wizard = nullptr;
+    if (!finished) return false;
+    m_values = wizard.Values();
+    ShowCategory(m_category);
+    // Connected, what the wizard set goes to the unit as the send button sends it.
+    return m_session.GetMode() != px1::PX1Connected || m_session.SendAdvanced(m_values);
+}
+
 void CPX1AdvancedDlg::Accept() {
     Commit();
     if (IsModal()) EndModal(wxID_OK);
@@ -163,6 +177,7 @@ void CPX1AdvancedDlg::OnCategory(wxCommandEvent&) {
 
 void CPX1AdvancedDlg::OnSend(wxCommandEvent&) { Send(); }
 void CPX1AdvancedDlg::OnPinReset(wxCommandEvent&) { ResetPin(); }
+void CPX1AdvancedDlg::OnSetupWizard(wxCommandEvent&) { RunSetupWizard(); }
 void CPX1AdvancedDlg::OnOK(wxCommandEvent&) { Accept(); }
 void CPX1AdvancedDlg::OnCancel(wxCommandEvent&) { Cancel(); }
 
@@ -173,10 +188,7 @@ void CPX1AdvancedDlg::OnCellChanging(wxGridEvent& event) {
     const int slot = rows[static_cast<size_t>(r)].slot;
     if (px1::IsAcceptableAdvancedValue(slot, std::string(event.GetString().utf8_str()))) return;
     event.Veto();
-    const std::string format = platform::LoadFormatString(ids::IDS_PX1_VALUE_REFUSED, "%s", "The %s cannot go to the unit.");
-    const std::string name = platform::LoadResString(static_cast<uint32_t>(rows[static_cast<size_t>(r)].labelId));
-    platform::ShowMessage(platform::StrPrintf(format.c_str(), name.c_str()), platform::LoadResString(ids::IDS_PX1ADV_TITLE),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    px1::ShowValueRefused(rows[static_cast<size_t>(r)].labelId, ids::IDS_PX1ADV_TITLE);
 }
 
 void CPX1AdvancedDlg::OnCellSelected(wxGridEvent& event) {

@@ -3,7 +3,8 @@
 // the values of its FTP, PPP, SEGSIZE and NOT lines and the low-voltage
 // alarm, one category at a time on a grid. Connected to a unit it sends
 // them at once; offline it hands them back to the PX1 window for its
-// settings files. It also resets the unit's PIN.
+// settings files. It also resets the unit's PIN and runs the set-up
+// wizard, which fills the FTP and PPP values.
 //
 // The category shown is committed to the values when another is chosen,
 // on OK and before a send; Cancel drops only the edits of the category
@@ -12,6 +13,7 @@
 
 #include "storeforward/px1/PX1Session.h"
 
+class CPX1SetupWizard;
 class wxChoice;
 class wxGrid;
 class wxGridEvent;
@@ -31,6 +33,13 @@ public:
     bool Send();
     // The PIN reset button (connected only).
     bool ResetPin();
+    // The set-up wizard button: the wizard starts from the values shown; a
+    // finished one sets them (and, connected, sends them), a cancelled one
+    // changes nothing. True when it finished and what it set went out or
+    // waits for the settings files.
+    bool RunSetupWizard();
+    // The wizard while it runs (scripted runs drive it), else none.
+    CPX1SetupWizard* SetupWizard() const { return m_wizard; }
     // OK (offline only): commit and close; Cancel: close.
     void Accept();
     void Cancel();
@@ -45,6 +54,7 @@ private:
     void OnCategory(wxCommandEvent& event);
     void OnSend(wxCommandEvent& event);
     void OnPinReset(wxCommandEvent& event);
+    void OnSetupWizard(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCellChanging(wxGridEvent& event);
@@ -56,6 +66,7 @@ private:
     wxChoice* m_categories = nullptr;
     wxGrid* m_grid = nullptr;
     wxStaticText* m_description = nullptr;
+    CPX1SetupWizard* m_wizard = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -18,6 +18,7 @@
 #include "integrations/IntegrationServices.h"
 #include "storeforward/receiver/SnfDownloadServices.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
+#include "storeforward/scripts/PageScriptsHost.h"
 
 class CPageDownloads;
 class CPageInfo;
@@ -29,6 +30,7 @@ class wxCloseEvent;
 
 class CDlgSnfControl : public wxDialog,
                        public CIntegrationsDlg,
+                       public scripts::PageScriptsHost,
                        private integrations::LineQueueHost,
                        private snf::SnfDownloadHost {
 public:
@@ -52,6 +54,10 @@ public:
     bool ParseReply(const std::string& line);
     // The one way out for the pages' command lines (no main-window reply timer).
     bool SendLine(const std::string& line) override;
+    // The scripts page's host: the pages, the log, the folder for scripts.
+    snf::SnfReceiverPages& ReceiverPages() override { return m_pages; }
+    void AppendToCommsLog(const std::string& text) override;
+    std::string GetDownloadFolder() override;
     // Data-channel bytes while binary data is expected.
     bool OnRawReceive(const uint8_t* data, size_t count);
     // An erase or a download runs, or the user still wants one: no ping then.
@@ -99,11 +105,9 @@ private:
     bool HasUnexpectedData() override;
     void ClearUnexpectedData() override;
     void EnableLinkSerialPolling(bool enable) override;
-    std::string GetDownloadFolder() override;
     std::string GetFilePrefix() override;
     void ClosePlayback() override;
     void OpenDownloadedRecording(const std::string& name, uint32_t number) override;
-    void AppendToCommsLog(const std::string& text) override;
     void ItemsChanged() override;
     void ItemProgressChanged(size_t row) override;
     void DownloadEnded(size_t row, bool complete) override;

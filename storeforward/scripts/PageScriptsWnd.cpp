@@ -7,20 +7,21 @@
 #include "controls/WxControlsXmlHandler.h"
 #include "platform/Prompt.h"
 #include "platform/WxResources.h"
+#include "recorder/app/FamilyRegistry.h"
+#include "storeforward/receiver/SnfControlDlg.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
 #include "storeforward/scripts/ScriptWizardWnd.h"
 #include "storeforward/scripts/WizSendPagesWnd.h"
 
-wxBEGIN_EVENT_TABLE(CPageScripts, CRookTabPage)
+wxBEGIN_EVENT_TABLE(CPageScripts, CSnfTabPage)
     EVT_LISTBOX(ids::IDC_SNF_SCRIPT_LIST, CPageScripts::OnSlotSelected)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_NEW, CPageScripts::OnNewScript)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_RESET, CPageScripts::OnReset)
     EVT_BUTTON(ids::IDC_SNF_SCRIPT_DELETE, CPageScripts::OnDelete)
 wxEND_EVENT_TABLE()
 
-CPageScripts::CPageScripts(scripts::PageScriptsHost& host) : CRookTabPage(kTemplateId), m_host(host) {
-    SetTitle("Scripts");
-    SetIconID(kIconId);
+CPageScripts::CPageScripts(scripts::PageScriptsHost& host) : CSnfTabPage(kTemplateId, "Scripts", kIconId), m_host(host) {
+    RegisterControlsXmlHandlers();
 }
 
 CPageScripts::~CPageScripts() {
@@ -29,29 +30,13 @@ CPageScripts::~CPageScripts() {
         m_host.ReceiverPages().SetSendPage(nullptr);
 }
 
-bool CPageScripts::Create(wxWindow* parent) {
-    RegisterControlsXmlHandlers();
-    if (!CreatePage(parent))
-        return false;
-    OnInitPage();
-    return true;
-}
-
 void CPageScripts::OnInitPage() {
     m_list = dynamic_cast<wxListBox*>(FindWindow(ids::IDC_SNF_SCRIPT_LIST));
     m_free = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_FREE));
     m_state = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_STATE));
     m_ip = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_IP));
     m_mac = dynamic_cast<wxTextCtrl*>(FindWindow(ids::IDC_SNF_SCRIPT_MAC));
-    if (auto* title = dynamic_cast<CColourStatic*>(FindWindow(ids::IDC_SNF_PAGE_TITLE))) {
-        // 16 pixels high, between regular and bold.
-        wxFont font(wxFontInfo(wxSize(0, 16)));
-        font.SetNumericWeight(500);
-        title->SetFont(font);
-        title->InvalidateBestSize();
-        title->SetTextColour(0xFFFFFF);
-        title->SetBkColour(0x646F71);
-    }
+    SetUpTitle("Scripts")->InvalidateBestSize();
     m_shownListing = Slots().Listings();
 }
 
@@ -163,3 +148,12 @@ void CPageScripts::RunScriptWizard() {
     if (sendPage->GetResult(result) && Slots().ApplySendResult(result))
         SyncWithModel();
 }
+
+namespace recorder {
+// The receiver's control window holds this page in its first tab.
+void RegisterScriptsPage(FamilyRegistry&) {
+    CDlgSnfControl::SetScriptsPageMaker([](CDlgSnfControl& control) -> CSnfTabPage* {
+        return new CPageScripts(control);
+    });
+}
+}  // namespace recorder

@@ -4,12 +4,13 @@
 // slot's script, and the script wizard, whose script goes into a free slot.
 // The slots live in the receiver pages' slot list, which the control
 // window's router fills; after each routed line the window calls
-// SyncWithModel and the page shows what changed.
+// SyncWithModel and the page shows what changed. The control window makes
+// the page through the maker this folder registers at start.
 #include <string>
 #include <vector>
 
-#include "controls/RookTabCtrl.h"
 #include "language/ids.h"
+#include "storeforward/receiver/SnfTabPageWnd.h"
 #include "storeforward/scripts/PageScriptsHost.h"
 #include "storeforward/scripts/ScriptSlotList.h"
 
@@ -18,23 +19,21 @@ class wxCommandEvent;
 class wxListBox;
 class wxTextCtrl;
 
-class CPageScripts : public CRookTabPage {
+class CPageScripts : public CSnfTabPage {
 public:
     static constexpr int kTemplateId = ids::IDD_SNF_SCRIPTS;
     static constexpr int kIconId = ids::IDI_SNF_SCRIPTS;
 
-    // The window is made by Create (or the tab control's CreatePage, then
-    // OnInitPage).
+    // The window is made by CreateSnfPage.
     explicit CPageScripts(scripts::PageScriptsHost& host);
     ~CPageScripts() override;
-    bool Create(wxWindow* parent);
-    void OnInitPage();
+    void OnInitPage() override;
 
     // The control window reads the receiver again: the slots are forgotten.
     void ClearPage() override;
     // A line was routed: a listing that starts empties the page, one that
     // has ended fills the list, a changed slot is shown again.
-    void SyncWithModel();
+    void SyncWithModel() override;
     // The slot shown in the boxes: the list's selection.
     void ShowSlot();
 

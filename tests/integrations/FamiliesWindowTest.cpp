@@ -24,6 +24,7 @@
 #include "platform/ComPortMap.h"
 #include "platform/LocalTime.h"
 #include "platform/ProfileFile.h"
+#include "platform/StringTable.h"
 #include "platform/UiQueue.h"
 #include "recorder/app/LinkSpeedSearch.h"
 #include "tests/integrations/support/HostStandIn.h"
@@ -152,6 +153,28 @@ TEST_F(FamiliesWindowTest, T2IsReadAndWrittenThroughItsIntegrationsEntry) {
     EXPECT_TRUE(t2->OwnLines().empty());
 }
 
+TEST_F(FamiliesWindowTest, AT2ReadWhoseReplyDoesNotComeEndsAndTheLinkGoesOn) {
+    sim::T2SimConfig config;
+    config.silentKinds = "SCR";
+    auto* t2 = new sim::T2Sim(config, RealMs);
+    StartOn(std::unique_ptr<sim::SimulatedDevice>(t2));
+    auto& family = Family<integrations::T2Windows>("t2");
+    const size_t logStart = LogWindowText().size();
+    Menu(32819);
+    ASSERT_TRUE(Drive([&] { return !family.Session().ReadRunning(); }, 30));
+    const std::string log = LogWindowText().substr(logStart);
+    EXPECT_NE(log.find(platform::LoadResString(ids::IDS_T2_READ_TIMEOUT)), std::string::npos) << log;
+    // The transmitter's handler took the time-out: no no-reply ping, no speed search.
+    EXPECT_EQ(log.find(platform::LoadResString(ids::IDS_NO_REPLY)), std::string::npos) << log;
+    EXPECT_FALSE(family.Dialog() && family.Dialog()->IsShown());
+    // The ping goes on and the transmitter answers it: still connected.
+    const size_t heard = t2->Recorder().HostLines().size();
+    Settle(12000);
+    EXPECT_EQ(wnd->Link().DeviceKind(), DeviceT2);
+    EXPECT_TRUE(wnd->IsLinkOpen());
+    EXPECT_GT(t2->Recorder().HostLines().size(), heard);
+}
+
 TEST_F(FamiliesWindowTest, DX10IsWokenReadAndWrittenAndTheLogFileHoldsNoPin) {
     auto* dx10 = new sim::DX10Sim(sim::DX10SimConfig{}, RealMs);
     StartOn(std::unique_ptr<sim::SimulatedDevice>(dx10));
@@ -198,6 +221,8 @@ TEST_F(FamiliesWindowTest, W2PlusShowsItsReceiverAndAppliesTheChannel) {
     auto* w2 = new sim::W2PlusSim(sim::W2PlusSimConfig{}, RealMs);
     StartOn(std::unique_ptr<sim::SimulatedDevice>(w2));
     EXPECT_EQ(wnd->Link().DeviceKind(), DeviceW2P);
+    // Its window sends on a timer of its own: a reply still waiting is handled, not purged.
+    EXPECT_TRUE(wnd->Link().Families().Traits(DeviceW2P).keepsWholeRepliesOnSend);
     auto& family = Family<integrations::W2PlusWindows>("w2plus");
     ASSERT_NE(family.Dialog(), nullptr);
     Menu(32829);

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "links/SerialBase.h"
 #include "platform/VirtualClock.h"
 #include "recorder/app/MainWindowTimers.h"
+#include "tests/sim/InProcessLink.h"
+#include "tests/sim/w2plus/W2PlusSim.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ public:
     }
     int OnLine(int, const std::string& line) override {
         seen.push_back("line " + line);
+        if (onLine) onLine(line);
         return takes;
     }
     bool Recognise(const std::string& line) override {
@@ -66,6 +72,7 @@ public:
     }
 
     std::vector<std::string> seen;
+    std::function<void(const std::string&)> onLine;
     std::string secret;
     int takes = 0;
     std::string recognises;
@@ -76,6 +83,49 @@ private:
     int m_kind;
     KindTraits m_traits;
     std::vector<FamilyRoute> m_routes;
+};
+
+// A simulated device in process behind the link session's link: what it
+// answers waits in the link until the session reads it.
+class SimTransport : public CSerialBase {
+public:
+    explicit SimTransport(sim::SimulatedDevice& device) : m_link(device) {}
+    int Close(int) override {
+        m_open = false;
+        return 0;
+    }
+    int Write(const void* data, int length) override {
+        m_link.Write(std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)));
+        return length;
+    }
+    int Read(void* buffer, unsigned maxLength) override {
+        ++reads;
+        m_held += m_link.Read();
+        const size_t n = std::min<size_t>(maxLength, m_held.size());
+        std::copy_n(m_held.begin(), n, static_cast<char*>(buffer));
+        m_held.erase(0, n);
+        return static_cast<int>(n);
+    }
+    int SetBaud(unsigned) override { return 0; }
+    bool ReadNeverWaits() const override { return neverWaits; }
+    std::string GetTypeName() const override { return "Sim"; }
+    int SetNotifyMask(int) override { return 1; }
+    int IsOpen() const override { return m_open; }
+    void Purge() override {
+        m_link.Read();
+        m_held.clear();
+    }
+    // Bytes as if the device had sent them.
+    void Inject(const std::string& bytes) { m_held += bytes; }
+
+    // A cable whose read asks the device (and may wait for it) says false.
+    bool neverWaits = true;
+    int reads = 0;
+
+private:
+    sim::InProcessLink m_link;
+    std::string m_held;
+    bool m_open = true;
 };
 
 class LinkSessionTest : public ::testing::Test {
@@ -212,6 +262,98 @@ TEST_F(LinkSessionTest, ResetForgetsTheKindThePendingLineAndTellsEveryFamily) {
     EXPECT_FALSE(clock.IsTimerSet(link.get(), TimerSendDelay));
     EXPECT_EQ(host.resets, 1);
     EXPECT_TRUE(unit.seen.empty());
+}
+
+class LinkSessionReceiveTest : public LinkSessionTest {
+protected:
+    void SetUp() override {
+        LinkSessionTest::SetUp();
+        KindTraits every;
+        every.takesEveryLine = true;
+        every.keepsWholeRepliesOnSend = true;
+        unit = &Add("w2plus", DeviceW2P, every);
+        KindTraits purging;
+        purging.takesEveryLine = true;
+        other = &Add("recorder", DeviceNone, purging);
+        unit->takes = 1;
+        link->SetDeviceKind(DeviceW2P);
+        ASSERT_EQ(link->Link().Attach(std::make_unique<SimTransport>(receiver)), 0);
+    }
+    // The session is told of what the link holds, as the reader tells it.
+    void Notify() { link->OnLinkData(1, 4096); }
+
+    sim::W2PlusSim receiver{sim::W2PlusSimConfig{}, [this] { return clock.NowMs(); }};
+    Probe* unit = nullptr;
+    Probe* other = nullptr;
+};
+
+TEST_F(LinkSessionReceiveTest, AReplyThatArrivedBeforeTheNextSendIsHandledNotPurged) {
+    ASSERT_TRUE(link->SendCommand("$KRC,,CHN\r\n", false));
+    // The answer is in the link, not yet read, when the next line goes out.
+    ASSERT_TRUE(link->SendCommand("$KPC,,RSQ\r\n", false));
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,CHN,2,3"}));
+    Notify();
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,CHN,2,3", "line $KPA,,RSQ,67"}));
+    EXPECT_EQ(receiver.OwnLines(), (std::vector<std::string>{"$KRC,,CHN", "$KPC,,RSQ"}));
+}
+
+TEST_F(LinkSessionReceiveTest, ALineSentWhileOneIsHandledKeepsTheWholeLinesBehindIt) {
+    // Two answers come in one read; the first one's handler sends at once.
+    unit->onLine = [this](const std::string& line) {
+        if (line.find(",CHN,") != std::string::npos) link->SendCommand("$KRC,,LED\r\n", false);
+    };
+    receiver.Feed("$KRC,,CHN\r$KRC,,LNA\r");
+    Notify();
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,CHN,2,3", "line $KRA,,LNA,OFF"}));
+    Notify();
+    EXPECT_EQ(unit->seen.back(), "line $KRA,,LED,ON");
+}
+
+TEST_F(LinkSessionReceiveTest, OnlyWhatNoWholeLineHoldsIsStaleBeforeASend) {
+    auto* transport = dynamic_cast<SimTransport*>(link->Link().GetLink());
+    transport->Inject("$KRA,,TON,OFF,ON\r$KRA,,CH");
+    Notify();
+    transport->Inject("N,2");
+    ASSERT_TRUE(link->SendCommand("$KRC,,LED\r\n", false));
+    Notify();
+    // The cut line does not join the next reply.
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,TON,OFF,ON", "line $KRA,,LED,ON"}));
+}
+
+TEST_F(LinkSessionReceiveTest, ALinkWhoseReadMayWaitIsNotReadBeforeASend) {
+    auto* transport = dynamic_cast<SimTransport*>(link->Link().GetLink());
+    transport->neverWaits = false;
+    transport->Inject("$KRA,,TON,OFF,ON\r$KRA,,CH");
+    Notify();
+    const int reads = transport->reads;
+    ASSERT_TRUE(link->SendCommand("$KRC,,CHN\r\n", false));
+    ASSERT_TRUE(link->SendCommand("$KRC,,LED\r\n", false));
+    EXPECT_EQ(transport->reads, reads);
+    Notify();
+    EXPECT_EQ(unit->seen, (std::vector<std::string>{"line $KRA,,TON,OFF,ON", "line $KRA,,LED,ON"}));
+}
+
+TEST_F(LinkSessionReceiveTest, AKindThatDoesNotKeepRepliesStillHasThemPurged) {
+    // A stale answer is not taken for the answer to the next request.
+    link->SetDeviceKind(DeviceNone);
+    other->takes = 1;
+    other->onLine = [this](const std::string& line) {
+        if (line.find(",CHN,") != std::string::npos) link->SendCommand("$KRC,,LED\r\n", false);
+    };
+    ASSERT_TRUE(link->SendCommand("$KRC,,LNA\r\n", false));
+    ASSERT_TRUE(link->SendCommand("$KPC,,RSQ\r\n", false));
+    receiver.Feed("$KRC,,CHN\r$KRC,,TON\r");
+    Notify();
+    Notify();
+    EXPECT_EQ(other->seen, (std::vector<std::string>{"line $KPA,,RSQ,67", "line $KRA,,CHN,2,3", "line $KRA,,LED,ON"}));
+    EXPECT_TRUE(unit->seen.empty());
+}
+
+TEST_F(LinkSessionReceiveTest, TheTransfersPurgeStillDropsWhatTheLinkHolds) {
+    receiver.Feed("$KRC,,CHN\r");
+    link->PrepareLinkForCommand();
+    Notify();
+    EXPECT_TRUE(unit->seen.empty());
 }
 
 }  // namespace

@@ -57,6 +57,21 @@ TEST(ReplyLineAssemblerTest, LineFeedReadApartFromItsCarriageReturnIsDropped) {
     EXPECT_EQ(fresh.Feed(" $V2,PONG\r"), Lines{" $V2,PONG"});
 }
 
+TEST(ReplyLineAssemblerTest, ClearingTheOpenLineKeepsTheWholeLines) {
+    Assembler a;
+    const std::string held = "$KRA,,CHN,2,3\r$KRA,,LNA,OFF\r$KRA,,LE";
+    a.lines.Append(held.data(), held.size());
+    a.lines.ClearOpenLine();
+    EXPECT_EQ(a.buffer(), "$KRA,,CHN,2,3\r$KRA,,LNA,OFF\r");
+    EXPECT_EQ(a.Feed("$KRA,,TON,OFF,ON\r"), (Lines{"$KRA,,CHN,2,3", "$KRA,,LNA,OFF", "$KRA,,TON,OFF,ON"}));
+    // The rest of an over-long line no longer counts as dropped text.
+    a.Feed(std::string(20, 'x'), 8);
+    EXPECT_TRUE(a.discarding());
+    a.lines.ClearOpenLine();
+    EXPECT_FALSE(a.discarding());
+    EXPECT_EQ(a.Feed("$KRA,,LED,ON\r"), Lines{"$KRA,,LED,ON"});
+}
+
 TEST(ReplyLineAssemblerTest, DropsNulBytesAndWidensEightBitText) {
     Assembler a;
     EXPECT_EQ(a.Feed(std::string("$V2,\0PO\0NG\r", 11)), Lines{"$V2,PONG"});

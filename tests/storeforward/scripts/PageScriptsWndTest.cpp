@@ -31,7 +31,7 @@ protected:
         control->downloadFolder = folder + "/";
         frame = new wxFrame(nullptr, wxID_ANY, "Receiver");
         page = new CPageScripts(*control);
-        ASSERT_TRUE(page->Create(frame));
+        ASSERT_TRUE(page->CreateSnfPage(frame));
         control->page = page;
         Prompt().ClearHistory();
     }
