@@ -1,96 +1,164 @@
-// IX2 chain to WAV pieces with reports, against cp of the same segments in
-// the same run. Usage: convert_bench [MiB, default 512] [bits 4|16, default 4]
+// IX2 chain to WAV pieces with reports, as a whole process, against cp of
+// files of the WAV output's size and cp of the input, in turns.
+// Usage: convert_bench [MiB, default 512] [runs, default 5] [bits 4|16 ..., default 4 16]
+// (convert_bench --convert <segment base> <wav name> is the converting child;
+// convert_bench --chain <segment base> <MiB> <bits> only writes a chain, to profile with.)
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchChain.h"
+#include "bench/BenchHarness.h"
 #include "recorder/conversion/WavConversion.h"
 #include "recordings/Ix2File.h"
-#include "bench/BenchChain.h"
-#include "tests/recordings/fixtures/PageFixtures.h"
+#include "recordings/PageDecoder.h"
+#include "recordings/WaveHeader.h"
 
 using namespace recordings;
-using bench::Seconds;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kGoalRatio = 1.5;
+constexpr int64_t kGoalPeakKiB = 64 * 1024;
+
+int ConvertChild(const std::string& base, const std::string& wavName)
+{
+    recorder::ConversionSettings settings;  // no cut: one piece per segment
+    recorder::WavConversion engine(settings, recorder::ConversionCallbacks{});
+    const std::vector<recorder::ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, wavName);
+    bool ok = !outcomes.empty();
+    for (const recorder::ConversionOutcome& o : outcomes)
+        ok = ok && o.result && !o.skipped;
+    return ok ? 0 : 1;
+}
+
+uint64_t FolderBytes(const fs::path& folder, std::vector<std::string>* files = nullptr)
+{
+    std::error_code ec;
+    uint64_t bytes = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() != ".wav")
+            continue;
+        bytes += e.file_size(ec);
+        if (files)
+            files->push_back(e.path().string());
+    }
+    if (files)
+        std::sort(files->begin(), files->end());
+    return bytes;
+}
+
+// One kind of page: false when a goal was missed or a run failed.
+bool BenchBits(const fs::path& top, uint64_t totalBytes, int runs, int bits)
+{
+    const fs::path folder = top / ("bits" + std::to_string(bits));
+    const fs::path in = folder / "in", wav = folder / "wav", ref = folder / "ref", copy = folder / "copy";
+    for (const fs::path& p : {in, wav, ref, copy})
+        bench::EmptyFolder(p.string());
+    const std::string base = (in / "bench.1").string();
+    const std::string wavName = (wav / "bench.wav").string();
+
+    bench::BenchChain chain;
+    if (!bench::WriteBenchChain(base, totalBytes, bits, chain))
+        return false;
+    uint64_t inputBytes = 0;
+    for (const std::string& f : chain.files)
+        inputBytes += fs::file_size(f);
+    std::printf("\n%d-bit pages: %llu segments, %llu pages, %.1f MiB of IX2\n", bits,
+                static_cast<unsigned long long>(chain.segments), static_cast<unsigned long long>(chain.totalPages),
+                static_cast<double>(inputBytes) / (1 << 20));
+
+    // A first conversion gives the files of the output's size for cp.
+    const std::vector<std::string> convertArgs = {bench::SelfPath(), "--convert", base, wavName};
+    if (!bench::RunProcess(convertArgs).ok)
+        return false;
+    std::vector<std::string> outputs;
+    const uint64_t outputBytes = FolderBytes(wav, &outputs);
+    const uint64_t expected = chain.totalPages * static_cast<uint64_t>(DecodedBytesPerPage(chain.header.format)) +
+                              chain.segments * kWaveHeaderSize;
+    if (outputBytes != expected) {
+        std::fprintf(stderr, "WAV output is %llu bytes, expected %llu\n", static_cast<unsigned long long>(outputBytes),
+                     static_cast<unsigned long long>(expected));
+        return false;
+    }
+    std::vector<std::string> refFiles;
+    for (const std::string& o : outputs) {
+        const fs::path to = ref / fs::path(o).filename();
+        fs::rename(o, to);
+        refFiles.push_back(to.string());
+    }
+    std::printf("WAV output: %zu files, %.1f MiB\n", refFiles.size(), static_cast<double>(outputBytes) / (1 << 20));
+
+    std::vector<std::string> cpOutput = {"cp"};
+    cpOutput.insert(cpOutput.end(), refFiles.begin(), refFiles.end());
+    cpOutput.push_back(copy.string() + "/");
+    std::vector<std::string> cpInput = {"cp"};
+    cpInput.insert(cpInput.end(), chain.files.begin(), chain.files.end());
+    cpInput.push_back(copy.string() + "/");
+
+    std::vector<bench::Contender> contenders = {
+        bench::Contender{"IX2 -> WAV", [&] { return bench::RunProcess(convertArgs); },
+                         [&] { bench::EmptyFolder(wav.string()); }},
+        bench::Contender{"cp, output's size", [&] { return bench::RunProcess(cpOutput); },
+                         [&] { bench::EmptyFolder(copy.string()); }},
+        bench::Contender{"cp, the input", [&] { return bench::RunProcess(cpInput); },
+                         [&] { bench::EmptyFolder(copy.string()); }},
+    };
+    bench::RunAlternating(contenders, runs);
+    bench::EmptyFolder(copy.string());
+    bench::EmptyFolder(wav.string());
+    bench::PrintTable(contenders, outputBytes);
+
+    const bench::Contender& convert = contenders[0];
+    const double toOutput = convert.stats.median / contenders[1].stats.median;
+    const double toInput = convert.stats.median / contenders[2].stats.median;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f x (min %.2f)", toOutput, convert.stats.min / contenders[1].stats.min);
+    bool met = bench::PrintGoal(std::to_string(bits) + "-bit IX2 -> WAV within 1.5 x cp of the output's size",
+                                text, toOutput <= kGoalRatio);
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(convert.maxRssKiB) / 1024.0);
+    met = bench::PrintGoal("peak memory of the conversion under 64 MiB", text, convert.maxRssKiB < kGoalPeakKiB) && met;
+    std::printf("(IX2 -> WAV is %.2f x cp of the input)\n", toInput);
+    bool failed = false;
+    for (const bench::Contender& c : contenders)
+        failed = failed || c.failed;
+    return met && !failed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
+        return ConvertChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--chain") == 0) {
+        bench::BenchChain chain;
+        return bench::WriteBenchChain(argv[2], std::strtoull(argv[3], nullptr, 10) << 20, std::atoi(argv[4]), chain) ? 0 : 1;
+    }
+
     const uint64_t totalBytes = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 512) << 20;
-    const int bits = argc > 2 ? std::atoi(argv[2]) : 4;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::vector<int> kinds;
+    for (int i = 3; i < argc; ++i)
+        kinds.push_back(std::atoi(argv[i]));
+    if (kinds.empty())
+        kinds = {4, 16};
 
-    std::error_code ec;
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("corvane-convbench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder / "copy", ec);
-    std::filesystem::create_directories(folder / "wav", ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot create %s\n", folder.c_str());
-        return 1;
-    }
-    const std::string base = (folder / "bench.1").string();
-
-    auto start = std::chrono::steady_clock::now();
-    bench::BenchChain chain;
-    if (!bench::WriteBenchChain(base, totalBytes, bits, chain)) {
-        std::filesystem::remove_all(folder, ec);
-        return 1;
-    }
-    const uint64_t segments = chain.segments;
-    const uint64_t pagesPerSegment = chain.pagesPerSegment;
-    const uint64_t totalPages = chain.totalPages;
-    std::string cpCommand = "cp";
-    cpCommand += bench::QuotedFiles(chain);
-    cpCommand += " '" + (folder / "copy").string() + "/'";
-    std::printf("chain: %llu segments, %llu pages, %.1f MiB, %d-bit pages, written in %.2f s\n",
-                static_cast<unsigned long long>(segments), static_cast<unsigned long long>(totalPages),
-                static_cast<double>(segments * (kIx2AudioOffset + pagesPerSegment * kPageSize)) / (1 << 20), bits,
-                Seconds(start));
-
-    const auto timeCp = [&] {
-        std::filesystem::remove_all(folder / "copy", ec);
-        std::filesystem::create_directories(folder / "copy", ec);
-        const auto t = std::chrono::steady_clock::now();
-        if (std::system(cpCommand.c_str()) != 0)
-            std::fprintf(stderr, "cp failed\n");
-        return Seconds(t);
-    };
-    double cpSeconds = timeCp();
-
-    uint64_t wavBytes = 0;
-    int64_t pages = 0;
+    const fs::path top = fs::temp_directory_path() / ("corvane-convbench-" + std::to_string(std::random_device{}()));
+    bench::EmptyFolder(top.string());
+    std::printf("IX2 -> WAV against cp, %d runs each in turn, outputs removed and disks synced before each run\n",
+                runs);
     bool ok = true;
-    const auto convert = [&] {
-        std::filesystem::remove_all(folder / "wav", ec);
-        std::filesystem::create_directories(folder / "wav", ec);
-        recorder::ConversionSettings settings;  // no cut: one piece per segment
-        recorder::WavConversion engine(settings, recorder::ConversionCallbacks{});
-        const auto t = std::chrono::steady_clock::now();
-        const std::vector<recorder::ConversionOutcome> outcomes =
-            engine.ConvertSegmentChain(base, (folder / "wav" / "bench.wav").string());
-        const double seconds = Seconds(t);
-        wavBytes = 0;
-        pages = 0;
-        ok = outcomes.size() == segments;
-        for (const recorder::ConversionOutcome& o : outcomes) {
-            ok = ok && o.result && !o.skipped;
-            pages += o.pagesConverted;
-            for (const std::string& wav : o.wavFiles)
-                wavBytes += std::filesystem::file_size(wav, ec);
-        }
-        return seconds;
-    };
-    double convertSeconds = convert();
-    convertSeconds = std::min(convertSeconds, convert());
-    cpSeconds = std::min(cpSeconds, timeCp());
-
-    std::filesystem::remove_all(folder, ec);
-    std::printf("converted: %lld pages, %.1f MiB of WAV\n", static_cast<long long>(pages),
-                static_cast<double>(wavBytes) / (1 << 20));
-    std::printf("IX2 -> WAV %.3f s, cp %.3f s, ratio %.2f (target <= 2)\n", convertSeconds, cpSeconds,
-                convertSeconds / cpSeconds);
-    return ok && pages == static_cast<int64_t>(totalPages) ? 0 : 1;
+    for (const int bits : kinds)
+        ok = BenchBits(top, totalBytes, runs, bits) && ok;
+    std::error_code ec;
+    fs::remove_all(top, ec);
+    return ok ? 0 : 1;
 }

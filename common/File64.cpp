@@ -89,6 +89,15 @@ size_t CFile64::Read(void* buffer, size_t count) {
     return static_cast<size_t>(n);
 }
 
+size_t CFile64::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+    ThrowIfClosed();
+    int err = 0;
+    const int64_t n = count == 0 ? 0 : m_handle.ReadAt(buffer, count, offset, err);
+    if (n < 0)
+        Throw(err);
+    return static_cast<size_t>(n);
+}
+
 void CFile64::Write(const void* data, size_t count) {
     ThrowIfClosed();
     if (count == 0)

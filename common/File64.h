@@ -38,6 +38,8 @@ public:
     void Abort();
 
     size_t Read(void* buffer, size_t count);
+    // Read at offset without moving the position; safe from several threads.
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
     void Write(const void* data, size_t count);
     uint64_t GetLength();
     uint64_t GetPosition();

@@ -104,6 +104,29 @@ int64_t FileHandle::Read(void* buffer, size_t count) {
     return static_cast<int64_t>(done);
 }
 
+int64_t FileHandle::ReadAt(void* buffer, size_t count, uint64_t offset, int& error) const {
+    error = 0;
+    if (m_fd < 0) {
+        error = EBADF;
+        return -1;
+    }
+    size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
 size_t FileHandle::Write(const void* data, size_t count) {
     if (m_fd < 0) {
         m_error = EBADF;

@@ -36,6 +36,9 @@ public:
 
     // Bytes read, fewer than count only at the end of the file; -1 on failure.
     int64_t Read(void* buffer, size_t count);
+    // Read at offset, leaving the position alone; several threads may read
+    // one handle at once. The system's error number goes to error.
+    int64_t ReadAt(void* buffer, size_t count, uint64_t offset, int& error) const;
     // Writes all bytes unless the system fails or stops taking them; returns
     // the bytes written. When fewer than count, LastError() is the reason, 0
     // when the system accepted nothing without reporting an error.

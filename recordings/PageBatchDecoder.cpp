@@ -7,6 +7,7 @@
 
 namespace recordings {
 
+
 PageBatchDecoder::PageBatchDecoder(unsigned threads)
 {
     if (threads == 0)
@@ -22,7 +23,8 @@ PageBatchDecoder::PageBatchDecoder(unsigned threads)
 PageBatchDecoder::~PageBatchDecoder()
 {
     {
-        std::lock_guard lock(m_lock);
+        std::unique_lock lock(m_lock);
+        m_done.wait(lock, [&] { return m_open == 0; });
         m_stop = true;
     }
     m_wake.notify_all();
@@ -30,124 +32,201 @@ PageBatchDecoder::~PageBatchDecoder()
         t.join();
 }
 
-void PageBatchDecoder::Prepare(std::span<const uint8_t> pages, const RecordingHeader& header, std::span<uint8_t> out,
-                               std::span<PageStatus> statuses)
+void PageBatchDecoder::Prepare(Batch& b, unsigned threads)
 {
-    Job& j = m_job;
-    j.pages = pages.data();
-    j.count = std::min(pages.size() / kPageSize, statuses.size());
-    j.header = header;
-    j.bytesPerPage = static_cast<std::size_t>(DecodedBytesPerPage(header.format));
-    j.out = out.size() >= j.count * j.bytesPerPage ? out.data() : nullptr;
-    j.statuses = statuses.data();
+    b.m_pages = b.pages.data();
+    b.m_count = std::min(b.pages.size() / kPageSize, b.statuses.size());
+    b.m_bytesPerPage = static_cast<std::size_t>(DecodedBytesPerPage(b.header.format));
+    b.m_out = b.out.size() >= b.m_count * b.m_bytesPerPage ? b.out.data() : nullptr;
     // Chunks small enough to even out the threads, large enough to keep the
     // hand-out cheap.
-    j.chunkPages = std::clamp<std::size_t>(j.count / (m_threads * 8), 16, 1024);
-    j.lanes = j.out && CanDecodeInLanes(header.format);
-    if (j.lanes)
-        j.chunkPages = (j.chunkPages + kLanePages - 1) / kLanePages * kLanePages;
-    j.chunks = (j.count + j.chunkPages - 1) / j.chunkPages;
-    m_nextChunk.store(0, std::memory_order_relaxed);
-    m_chunksDone = 0;
+    b.m_chunkPages = std::clamp<std::size_t>(b.m_count / (threads * 4), 16, 1024);
+    b.m_lanes = b.m_out && CanDecodeInLanes(b.header.format);
+    if (b.m_lanes)
+        b.m_chunkPages = (b.m_chunkPages + kLanePages - 1) / kLanePages * kLanePages;
+    b.m_chunks = (b.m_count + b.m_chunkPages - 1) / b.m_chunkPages;
+    b.m_nextChunk = 0;
+    b.m_chunksLeft = b.m_chunks;
+    b.bytes = b.m_out ? b.m_count * b.m_bytesPerPage : 0;
+    b.filled = b.m_count;
+    b.fetchFailed = false;
 }
 
-void PageBatchDecoder::DecodeChunk(std::size_t chunk) const
+void PageBatchDecoder::DecodeRange(const Batch& b, std::size_t first, std::size_t last)
 {
-    const Job& j = m_job;
-    const std::size_t first = chunk * j.chunkPages;
-    const std::size_t last = std::min(j.count, first + j.chunkPages);
-    RecordingHeader h = j.header;
-    if (j.lanes) {
+    RecordingHeader h = b.header;
+    if (b.m_lanes) {
         for (std::size_t i = first; i < last; i += kLanePages) {
-            h.expectedSequence = j.header.expectedSequence + static_cast<uint32_t>(i);
-            DecodePagesInLanes(j.pages + i * kPageSize, std::min(kLanePages, last - i), h, j.out + i * j.bytesPerPage,
-                               j.statuses + i);
+            h.expectedSequence = b.header.expectedSequence + static_cast<uint32_t>(i);
+            DecodePagesInLanes(b.m_pages + i * kPageSize, std::min(kLanePages, last - i), h,
+                               b.m_out + i * b.m_bytesPerPage, b.statuses.data() + i);
         }
         return;
     }
     for (std::size_t i = first; i < last; ++i) {
-        h.expectedSequence = j.header.expectedSequence + static_cast<uint32_t>(i);
-        const PageBytes page(j.pages + i * kPageSize, kPageSize);
-        const std::span<uint8_t> pcm = j.out ? std::span<uint8_t>(j.out + i * j.bytesPerPage, j.bytesPerPage)
-                                             : std::span<uint8_t>();
+        h.expectedSequence = b.header.expectedSequence + static_cast<uint32_t>(i);
+        const PageBytes page(b.m_pages + i * kPageSize, kPageSize);
+        const std::span<uint8_t> pcm = b.m_out ? std::span<uint8_t>(b.m_out + i * b.m_bytesPerPage, b.m_bytesPerPage)
+                                               : std::span<uint8_t>();
         uint16_t bytes = 0;
-        j.statuses[i] = DecodePage(page, h, pcm, bytes);
+        b.statuses[i] = DecodePage(page, h, pcm, bytes);
     }
 }
 
-void PageBatchDecoder::RunChunks()
+PageBatchDecoder::ChunkOutcome PageBatchDecoder::RunChunk(const Batch& b, std::size_t chunk)
 {
-    std::size_t done = 0;
-    for (;;) {
-        const std::size_t chunk = m_nextChunk.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= m_job.chunks)
-            break;
-        DecodeChunk(chunk);
-        ++done;
+    ChunkOutcome o;
+    o.first = chunk * b.m_chunkPages;
+    const std::size_t last = std::min(b.m_count, o.first + b.m_chunkPages);
+    o.got = last - o.first;
+    if (b.fetch) {
+        const std::size_t got = b.fetch(o.first, o.got);
+        if (got == kFetchFailed)
+            o.failed = true;
+        else if (got < o.got)
+            o.isShort = true;
+        o.got = o.failed ? 0 : std::min(got, o.got);
     }
-    std::lock_guard lock(m_lock);
-    m_chunksDone += done;
-    if (--m_running == 0 && m_chunksDone == m_job.chunks)
-        m_idle.notify_all();
+    if (!o.failed)
+        DecodeRange(b, o.first, o.first + o.got);
+    return o;
+}
+
+void PageBatchDecoder::Merge(Batch& b, const ChunkOutcome& o)
+{
+    if (o.failed)
+        b.fetchFailed = true;
+    else if (o.isShort)
+        b.filled = std::min(b.filled, o.first + o.got);
+}
+
+void PageBatchDecoder::ChunkDone(Batch& b, std::unique_lock<std::mutex>& lock)
+{
+    if (--b.m_chunksLeft != 0)
+        return;
+    --m_open;
+    if (b.done) {
+        // The batch may be gone once done has run.
+        std::function<void()> done = std::move(b.done);
+        b.done = nullptr;
+        lock.unlock();
+        done();
+        lock.lock();
+    }
+    m_done.notify_all();
+}
+
+PageBatchDecoder::Batch* PageBatchDecoder::Claim(std::size_t& chunk)
+{
+    Batch* b = m_queue.front();
+    chunk = b->m_nextChunk++;
+    if (b->m_nextChunk == b->m_chunks)
+        m_queue.pop_front();
+    return b;
 }
 
 void PageBatchDecoder::Worker()
 {
-    uint64_t seen = 0;
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+        m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
         if (m_stop)
             return;
-        seen = m_generation;
-        ++m_running;
+        std::size_t chunk = 0;
+        Batch* b = Claim(chunk);
         lock.unlock();
-        RunChunks();
+        const ChunkOutcome o = RunChunk(*b, chunk);
         lock.lock();
+        Merge(*b, o);
+        ChunkDone(*b, lock);
     }
 }
 
-void PageBatchDecoder::Start(std::span<const uint8_t> pages, const RecordingHeader& header, std::span<uint8_t> out,
-                             std::span<PageStatus> statuses)
+void PageBatchDecoder::Help(Batch& b)
 {
     std::unique_lock lock(m_lock);
-    // A worker may still be on its way out of the last job.
-    m_idle.wait(lock, [&] { return m_running == 0; });
-    Prepare(pages, header, out, statuses);
-    m_busy = true;
-    if (m_workers.empty()) {
-        ++m_running;
+    while (b.m_nextChunk < b.m_chunks) {
+        const std::size_t chunk = b.m_nextChunk++;
+        if (b.m_nextChunk == b.m_chunks)
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &b));
         lock.unlock();
-        RunChunks();
+        const ChunkOutcome o = RunChunk(b, chunk);
+        lock.lock();
+        Merge(b, o);
+        ChunkDone(b, lock);
+    }
+}
+
+void PageBatchDecoder::Post(Batch& b)
+{
+    Prepare(b, m_threads);
+    if (m_workers.empty() || b.m_chunks == 0) {
+        for (std::size_t c = 0; c < b.m_chunks; ++c)
+            Merge(b, RunChunk(b, c));
+        b.m_nextChunk = b.m_chunks;
+        b.m_chunksLeft = 0;
+        if (b.done) {
+            std::function<void()> done = std::move(b.done);
+            b.done = nullptr;
+            done();
+        }
         return;
     }
-    ++m_generation;
-    lock.unlock();
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.push_back(&b);
+        ++m_open;
+    }
     m_wake.notify_all();
 }
 
-std::size_t PageBatchDecoder::Wait()
+void PageBatchDecoder::RunHere(Batch& b)
 {
+    b.done = nullptr;
+    Post(b);
+    if (m_workers.empty())
+        return;
+    Help(b);
     std::unique_lock lock(m_lock);
-    if (!m_busy)
-        return 0;
-    m_idle.wait(lock, [&] { return m_chunksDone == m_job.chunks && m_running == 0; });
-    m_busy = false;
-    return m_job.out ? m_job.count * m_job.bytesPerPage : 0;
+    m_done.wait(lock, [&] { return b.m_chunksLeft == 0; });
 }
 
 std::size_t PageBatchDecoder::Decode(std::span<const uint8_t> pages, const RecordingHeader& header,
                                      std::span<uint8_t> out, std::span<PageStatus> statuses)
 {
-    Start(pages, header, out, statuses);
-    if (!m_workers.empty()) {
-        {
-            std::lock_guard lock(m_lock);
-            ++m_running;
-        }
-        RunChunks();
+    Batch b;
+    b.pages = pages;
+    b.header = header;
+    b.out = out;
+    b.statuses = statuses;
+    RunHere(b);
+    return b.bytes;
+}
+
+void PageBatchDecoder::Start(std::span<const uint8_t> pages, const RecordingHeader& header, std::span<uint8_t> out,
+                             std::span<PageStatus> statuses)
+{
+    // One started batch at a time: the last one is waited for first.
+    Wait();
+    m_started = Batch{};
+    m_started.pages = pages;
+    m_started.header = header;
+    m_started.out = out;
+    m_started.statuses = statuses;
+    m_startedBusy = true;
+    Post(m_started);
+}
+
+std::size_t PageBatchDecoder::Wait()
+{
+    if (!m_startedBusy)
+        return 0;
+    {
+        std::unique_lock lock(m_lock);
+        m_done.wait(lock, [&] { return m_started.m_chunksLeft == 0; });
     }
-    return Wait();
+    m_startedBusy = false;
+    return m_started.bytes;
 }
 
 }  // namespace recordings

@@ -236,6 +236,40 @@ RecordingResult RecordingReader::ReadPages(std::span<uint8_t> pages, std::size_t
     return RecordingResult::Ok;
 }
 
+RecordingResult RecordingReader::TakePages(std::size_t most, uint64_t& offset, std::size_t& count,
+                                           RecordingHeader& header)
+{
+    count = 0;
+    offset = m_nextOffset;
+    if (!CanReadPagesAt())
+        return RecordingResult::NotOpen;
+    uint64_t size = 0;
+    try {
+        size = m_file.GetLength();
+    } catch (const CFileException&) {
+        return RecordingResult::ReadFailed;
+    }
+    const uint64_t whole = size > m_nextOffset ? (size - m_nextOffset) / kPageSize : 0;
+    count = static_cast<std::size_t>(std::min<uint64_t>(most, whole));
+    if (count == 0)
+        return RecordingResult::EndOfData;
+    header = m_decoder.GetHeader();
+    m_nextOffset += count * kPageSize;
+    m_decoder.SetExpectedSequence(header.expectedSequence + static_cast<uint32_t>(count));
+    return RecordingResult::Ok;
+}
+
+RecordingResult RecordingReader::ReadPagesAt(uint64_t offset, std::span<uint8_t> pages, std::size_t& count) const
+{
+    count = 0;
+    try {
+        count = m_file.ReadAt(offset, pages.data(), pages.size() / kPageSize * kPageSize) / kPageSize;
+    } catch (const CFileException&) {
+        return RecordingResult::ReadFailed;
+    }
+    return RecordingResult::Ok;
+}
+
 RecordingResult RecordingReader::DecodePages(PageBatchDecoder& batch, std::span<uint8_t> pages,
                                              std::span<uint8_t> out, std::span<PageStatus> statuses,
                                              std::size_t& count, std::size_t& outBytes)

@@ -55,6 +55,14 @@ public:
     // as it stood for the first of them, to decode them with. EndOfData when
     // no whole page is left.
     RecordingResult ReadPages(std::span<uint8_t> pages, std::size_t& count, RecordingHeader& header);
+    // Readers on other threads: TakePages tells where the next pages lie, up
+    // to most whole pages as ReadPages would read them, and moves on past
+    // them as ReadPages does, but reads nothing and leaves the decoder's
+    // current page alone. ReadPagesAt then reads whole pages at an offset
+    // (count: how many came whole), from any thread. Not for a carrier.
+    bool CanReadPagesAt() const { return m_file.IsOpen() && !m_isCarrier; }
+    RecordingResult TakePages(std::size_t most, uint64_t& offset, std::size_t& count, RecordingHeader& header);
+    RecordingResult ReadPagesAt(uint64_t offset, std::span<uint8_t> pages, std::size_t& count) const;
     // ReadPages (at most statuses.size() pages), then decodes them on batch:
     // page i's PCM at i × DecodedBytesPerPage and its status in statuses[i];
     // outBytes is the PCM written (0 when out cannot hold it all).

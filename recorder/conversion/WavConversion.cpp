@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "common/StdioFile.h"
@@ -13,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
+#include "recordings/DecodedBlockStream.h"
 #include "recordings/FileWave.h"
 #include "recordings/Ix2File.h"
 #include "recordings/PageBatchDecoder.h"
@@ -25,16 +28,20 @@ namespace {
 using platform::StrPrintf;
 using recordings::RecordingResult;
 
-// PCM gathered before it goes to the WAV file; the pieces and their sizes
-// are the same as with a write per page.
-constexpr std::size_t kWriteBuffer = 1 << 20;
-
 std::string S(uint32_t id) { return platform::LoadResString(id); }
 
 std::string FileNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The decoding threads, shared by every conversion.
+recordings::PageBatchDecoder& DecodePool()
+{
+    // One thread fewer than cores: the thread that writes needs one too.
+    static recordings::PageBatchDecoder pool(std::max(2u, std::thread::hardware_concurrency()) - 1);
+    return pool;
 }
 
 // Thrown to leave the page loop when a file fails.
@@ -69,7 +76,8 @@ public:
             }
         }
         m_bytes = 0;
-        m_pending.clear();
+        m_run = nullptr;
+        m_runBytes = 0;
     }
     // Which file could not be created, and why.
     const std::string& Failure() const { return m_failure; }
@@ -79,20 +87,27 @@ public:
     CStdioFile& Report() { return m_report; }
     uint64_t Bytes() const { return m_bytes; }
 
+    // The bytes join the piece; they are written from where they lie, so
+    // they must stay there until the next Flush.
     void Append(const uint8_t* data, std::size_t count)
     {
-        m_pending.insert(m_pending.end(), data, data + count);
-        m_bytes += count;
-        if (m_pending.size() >= kWriteBuffer)
+        if (m_run + m_runBytes != data)
             Flush();
+        if (m_runBytes == 0)
+            m_run = data;
+        m_runBytes += count;
+        m_bytes += count;
     }
     void Flush()
     {
-        if (m_pending.empty())
+        if (m_runBytes == 0)
             return;
-        if (!m_wav.Write(m_pending.data(), static_cast<uint32_t>(m_pending.size())))
+        const uint8_t* run = m_run;
+        const std::size_t bytes = m_runBytes;
+        m_run = nullptr;
+        m_runBytes = 0;
+        if (!m_wav.Write(run, static_cast<uint32_t>(bytes)))
             throw Abandon{};
-        m_pending.clear();
     }
     void Close()
     {
@@ -106,7 +121,8 @@ public:
     // Closes whatever is open without throwing.
     void Abort()
     {
-        m_pending.clear();
+        m_run = nullptr;
+        m_runBytes = 0;
         try {
             if (m_wavOpen)
                 m_wav.Close();
@@ -130,7 +146,8 @@ private:
     bool m_wavOpen = false;
     bool m_reportOpen = false;
     uint64_t m_bytes = 0;
-    std::vector<uint8_t> m_pending;
+    const uint8_t* m_run = nullptr;  // appended bytes not written yet
+    std::size_t m_runBytes = 0;
     std::string m_failure;
 };
 
@@ -352,75 +369,75 @@ ConversionOutcome WavConversion::Convert(const std::string& sourcePath, const st
 
         const int64_t pageCount = decoder.GetPageCount();
         const int64_t filePages = std::max<int64_t>(decoder.GetFilePages(), 1);
-        // Pages are decoded many at a time on the decoding threads and then
-        // handed out one by one, as the page-by-page reader would.
-        static recordings::PageBatchDecoder batch;
-        constexpr std::size_t kBatchPages = 1024;
-        std::vector<uint8_t> pageBuf(kBatchPages * recordings::kPageSize);
-        std::vector<uint8_t> pcmBuf(kBatchPages * recordings::kMaxDecodedBytes);
-        std::vector<recordings::PageStatus> statuses(kBatchPages);
-        std::size_t have = 0, next = 0, perPage = 0;
-        uint32_t firstSequence = 0;
+        const std::string deviceName = decoder.GetDeviceName();
+        const unsigned recordingNumber = decoder.GetRecordingNumber();
+        // With a progress interval the clock is read once a block, else the
+        // progress is told after every page.
+        const bool everyPage = m_settings.progressIntervalMs == 0;
         uint64_t lastProgress = platform::NowMs();
         bool first = true;
-        while (ready && (source == Source::Im2 || outcome.pagesConverted < pageCount)) {
-            if (next == have) {
-                std::size_t want = kBatchPages;
-                if (source != Source::Im2)
-                    want = static_cast<std::size_t>(
-                        std::min<int64_t>(static_cast<int64_t>(want), pageCount - outcome.pagesConverted));
-                firstSequence = decoder.GetExpectedSequence();
-                std::size_t count = 0, outBytes = 0;
-                const RecordingResult r =
-                    reader.DecodePages(batch, std::span(pageBuf).first(want * recordings::kPageSize), pcmBuf,
-                                       std::span(statuses).first(want), count, outBytes);
-                if (r == RecordingResult::EndOfData || (r == RecordingResult::Ok && count == 0))
-                    break;
-                if (r != RecordingResult::Ok || outBytes % count != 0)
-                    throw Abandon{};
-                have = count;
-                next = 0;
-                perPage = outBytes / count;
-            }
-            const recordings::PageStatus status = statuses[next];
-            if (status != 0) {
-                line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(ids::IDS_BAD_PAGE_RECORDER).c_str(), decoder.GetDeviceName().c_str(),
-                               S(ids::IDS_RECORDING_WORD).c_str(), unsigned{decoder.GetRecordingNumber()}, S(ids::IDS_PAGE_WORD).c_str(),
-                               static_cast<uint32_t>(firstSequence + next)));
-                CountPageErrors(counters, status);
-            }
-            const uint8_t* data = pcmBuf.data() + next * perPage;
-            std::size_t left = perPage;
-            ++next;
-            while (file.Bytes() + left > limit) {
-                const auto fit = static_cast<std::size_t>(limit - file.Bytes());
-                file.Append(data, fit);
-                data += fit;
-                left -= fit;
-                finishPiece(startOffset);
-                startOffset += file.Wav().GetDurationSeconds();
-                file.Close();
-                ++piece;
-                if (!openPiece()) {
-                    ready = false;
-                    reportFailure();
-                    break;
-                }
-            }
-            if (!ready)
+        const auto tellProgress = [&] {
+            first = false;
+            const int permille = static_cast<int>(std::min<int64_t>(outcome.pagesConverted * 1000 / filePages, 1000));
+            return m_callbacks.progress(permille);
+        };
+        // Read, decoded and written at once: the next blocks are decoded
+        // while this one is written straight from where it was decoded.
+        std::optional<recordings::DecodedBlockStream> stream;
+        if (ready)
+            stream.emplace(reader, format, DecodePool(), source == Source::Im2 ? -1 : std::max<int64_t>(pageCount, 0),
+                           *m_buffers);
+        while (ready && !cancelled) {
+            const recordings::DecodedBlockStream::Block& block = stream->Next();
+            if (block.result == RecordingResult::EndOfData)
                 break;
-            file.Append(data, left);
-            ++outcome.pagesConverted;
-
-            const uint64_t now = platform::NowMs();
-            if (m_callbacks.progress && (first || now - lastProgress >= m_settings.progressIntervalMs)) {
-                first = false;
-                lastProgress = now;
-                const int permille = static_cast<int>(std::min<int64_t>(outcome.pagesConverted * 1000 / filePages, 1000));
-                if (m_callbacks.progress(permille)) {
+            if (block.result != RecordingResult::Ok)
+                throw Abandon{};
+            const std::size_t perPage = block.bytesPerPage;
+            for (std::size_t next = 0; next < block.count; ++next) {
+                const recordings::PageStatus status = block.statuses[next];
+                if (status != 0) {
+                    line(StrPrintf(" %s:%s %s:%05u %s:%" PRIu32, S(ids::IDS_BAD_PAGE_RECORDER).c_str(),
+                                   deviceName.c_str(), S(ids::IDS_RECORDING_WORD).c_str(), recordingNumber,
+                                   S(ids::IDS_PAGE_WORD).c_str(),
+                                   static_cast<uint32_t>(block.firstSequence + next)));
+                    CountPageErrors(counters, status);
+                }
+                const uint8_t* data = block.pcm.data() + next * perPage;
+                std::size_t left = perPage;
+                while (file.Bytes() + left > limit) {
+                    const auto fit = static_cast<std::size_t>(limit - file.Bytes());
+                    file.Append(data, fit);
+                    data += fit;
+                    left -= fit;
+                    finishPiece(startOffset);
+                    startOffset += file.Wav().GetDurationSeconds();
+                    file.Close();
+                    ++piece;
+                    if (!openPiece()) {
+                        ready = false;
+                        reportFailure();
+                        break;
+                    }
+                }
+                if (!ready)
+                    break;
+                file.Append(data, left);
+                ++outcome.pagesConverted;
+                if (m_callbacks.progress && (everyPage || first) && tellProgress()) {
                     cancelled = true;
                     break;
                 }
+            }
+            // The block's PCM is given back with the next one.
+            if (ready)
+                file.Flush();
+            if (!ready || cancelled || !m_callbacks.progress || everyPage)
+                continue;
+            const uint64_t now = platform::NowMs();
+            if (now - lastProgress >= m_settings.progressIntervalMs) {
+                lastProgress = now;
+                cancelled = tellProgress();
             }
         }
 

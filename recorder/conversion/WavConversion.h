@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recorder/conversion/ConversionReport.h"
+#include "recordings/DecodedBlockStream.h"
 #include "recordings/Im2File.h"
 
 namespace recorder {
@@ -93,6 +95,9 @@ private:
     ConversionSettings m_settings;
     ConversionCallbacks m_callbacks;
     StoredAnswer m_stored = StoredAnswer::Ask;
+    // Decoding memory kept from one segment to the next.
+    std::shared_ptr<recordings::DecodedBlockStream::Buffers> m_buffers =
+        std::make_shared<recordings::DecodedBlockStream::Buffers>();
 };
 
 }  // namespace recorder

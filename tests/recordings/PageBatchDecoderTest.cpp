@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -182,6 +184,71 @@ TEST_P(PageBatchDecoderTest, ShortOutputGetsNoPcmButStatuses)
     EXPECT_EQ(0u, pool.Decode(stored, header, out, statuses));
     EXPECT_EQ(std::vector<uint8_t>(out.size(), 0xAA), out);
     EXPECT_EQ(PageByPage(fx.pages, header).statuses, statuses);
+}
+
+// Batches posted one after the other are decoded side by side and each told
+// when done; fetched pages arrive chunk by chunk, and a short or failed fetch
+// shows in the batch's results.
+TEST_P(PageBatchDecoderTest, PostedBatchesQueueAndFetchTheirPages)
+{
+    const fixtures::RecordingFixture fx = fixtures::MakeRecordingPages(FormatByte{0x00}, 6, 700, 8);
+    const std::vector<RecordingPage> pages = WithDamage(fx.pages, 3);
+    const std::vector<uint8_t> stored = Join(pages);
+    const Pcm expected = PageByPage(pages, fx.header);
+    const std::size_t per = 2042;
+    constexpr std::size_t kBatches = 7, kPer = 100;
+
+    PageBatchDecoder pool(4);
+    std::mutex lock;
+    std::condition_variable doneCv;
+    std::size_t done = 0;
+    struct Slot {
+        PageBatchDecoder::Batch batch;
+        std::vector<uint8_t> pages = std::vector<uint8_t>(kPer * kPageSize, 0xCD);
+        std::vector<uint8_t> pcm = std::vector<uint8_t>(kPer * per, 0xEE);
+        std::vector<PageStatus> statuses = std::vector<PageStatus>(kPer);
+    };
+    std::vector<Slot> slots(kBatches);
+    for (std::size_t k = 0; k < kBatches; ++k) {
+        Slot& s = slots[k];
+        s.batch.pages = s.pages;
+        s.batch.header = fx.header;
+        s.batch.header.expectedSequence += static_cast<uint32_t>(k * kPer);
+        s.batch.out = s.pcm;
+        s.batch.statuses = s.statuses;
+        s.batch.fetch = [&, k](std::size_t first, std::size_t count) -> std::size_t {
+            if (k == 5 && first == 0)
+                return kFetchFailed;
+            // Batch 6's source ends within page 53.
+            const std::size_t whole = k == 6 ? std::min(count, 53 - std::min<std::size_t>(first, 53)) : count;
+            std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>((k * kPer + first) * kPageSize),
+                        whole * kPageSize, slots[k].pages.begin() + static_cast<std::ptrdiff_t>(first * kPageSize));
+            return whole;
+        };
+        s.batch.done = [&] {
+            std::lock_guard guard(lock);
+            ++done;
+            doneCv.notify_all();
+        };
+        pool.Post(s.batch);
+    }
+    {
+        std::unique_lock guard(lock);
+        doneCv.wait(guard, [&] { return done == kBatches; });
+    }
+    for (std::size_t k = 0; k < kBatches; ++k) {
+        SCOPED_TRACE(k);
+        const PageBatchDecoder::Batch& b = slots[k].batch;
+        EXPECT_EQ(k == 5, b.fetchFailed);
+        if (k == 5)
+            continue;
+        const std::size_t n = k == 6 ? 53 : kPer;
+        EXPECT_EQ(n, b.filled);
+        EXPECT_TRUE(std::equal(slots[k].statuses.begin(), slots[k].statuses.begin() + static_cast<std::ptrdiff_t>(n),
+                               expected.statuses.begin() + static_cast<std::ptrdiff_t>(k * kPer)));
+        EXPECT_TRUE(std::equal(slots[k].pcm.begin(), slots[k].pcm.begin() + static_cast<std::ptrdiff_t>(n * per),
+                               expected.bytes.begin() + static_cast<std::ptrdiff_t>(k * kPer * per)));
+    }
 }
 
 // Plain payloads that drive the predictors into their clamps and the shifts

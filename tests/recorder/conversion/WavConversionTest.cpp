@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "language/ids.h"
 #include "platform/FileHandle.h"
+#include "platform/Format.h"
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recordings/FileWave.h"
 #include "recordings/Ix2File.h"
 #include "recordings/PageDecoder.h"
+#include "recordings/PageLaneDecoder.h"
+#include "recordings/RecordingReader.h"
 #include "tests/recordings/RecordingTestFiles.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
@@ -502,6 +507,223 @@ TEST_F(WavConversionTest, UnreadableSourceConvertsNothing)
     EXPECT_FALSE(platform::FileExists(dir / "stub.00.wav"));
     EXPECT_TRUE(started.empty());
     EXPECT_NE(std::string::npos, log.find("stub.ix2"));
+}
+
+
+// The conversion reads ahead, decodes on the pool's threads and writes from
+// the decoded blocks; its pieces must hold what reading and decoding the
+// source page by page gives, cut at the same bytes, with the same page lines.
+struct PageByPage {
+    RecordingResult opened = RecordingResult::Ok;
+    std::vector<std::vector<uint8_t>> pieces;
+    std::vector<std::string> pageLines;
+    int64_t pages = 0;
+};
+
+PageByPage ConvertPageByPage(const std::string& path, uint32_t limit)
+{
+    PageByPage expected;
+    CIx2 decoder;
+    RecordingReader reader(decoder);
+    expected.opened = reader.Open(path);
+    if (expected.opened != RecordingResult::Ok)
+        return expected;
+    const bool im2 = reader.GetKind() == RecordingFileKind::Im2;
+    std::vector<uint8_t> pcm;
+    uint8_t out[kMaxDecodedBytes];
+    while (im2 || expected.pages < decoder.GetPageCount()) {
+        const uint32_t sequence = decoder.GetExpectedSequence();
+        uint16_t bytes = 0;
+        PageStatus status = 0;
+        if (reader.DecodeNextPage(out, bytes, status) != RecordingResult::Ok)
+            break;
+        if (status != 0)
+            expected.pageLines.push_back(platform::StrPrintf(
+                " %s:%s %s:%05u %s:%u", platform::LoadResString(37835).c_str(), decoder.GetDeviceName().c_str(),
+                platform::LoadResString(37836).c_str(), unsigned{decoder.GetRecordingNumber()},
+                platform::LoadResString(37837).c_str(), sequence));
+        pcm.insert(pcm.end(), out, out + bytes);
+        ++expected.pages;
+    }
+    for (std::size_t from = 0; from < pcm.size() || expected.pieces.empty(); from += limit)
+        expected.pieces.emplace_back(pcm.begin() + static_cast<std::ptrdiff_t>(from),
+                                     pcm.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(pcm.size(), from + limit)));
+    return expected;
+}
+
+std::vector<std::string> PageLinesOf(const std::string& log)
+{
+    std::vector<std::string> lines;
+    const std::string mark = " " + platform::LoadResString(37835) + ":";
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with(mark))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Bad pages among good ones (never the recording's last, whose trailer heads
+// the recording): random bytes, a flipped payload byte, a page from elsewhere,
+// an all-zero page.
+std::vector<RecordingPage> WithBadPages(std::vector<RecordingPage> pages, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    for (std::size_t i = 2; i + 1 < pages.size(); i += 7 + rng() % 40) {
+        switch (rng() % 4) {
+        case 0:
+            for (auto& b : pages[i])
+                b = static_cast<uint8_t>(rng());
+            break;
+        case 1:
+            pages[i][rng() % kPayloadSize] ^= 0x40;
+            break;
+        case 2:
+            pages[i] = pages[(i + 5) % pages.size()];
+            break;
+        default:
+            pages[i] = RecordingPage{};
+            break;
+        }
+    }
+    return pages;
+}
+
+struct PipelineCase {
+    const char* name;
+    uint8_t format;
+    uint8_t model;
+    std::optional<DecoderKind> kind = std::nullopt;
+};
+
+// Every decoding family, mono and stereo.
+const PipelineCase kPipelineCases[] = {
+    {"16bit_mono", 0x08, 4},
+    {"16bit_stereo", 0x2B, 37},
+    {"kind5_8bit_pcm", 0x04, 37},
+    {"carrier_8bit", 0x04, 31},
+    {"kind3_8bit_codes", 0x04, 0, DecoderKind::Kind3},
+    {"kind4_8bit_codes", 0x04, 4},
+    {"kind6_8bit_codes", 0x04, 6},
+    {"kind6_8bit_codes_stereo", 0x24, 6},
+    {"kind5_4bit", 0x00, 37},
+    {"kind5_4bit_stereo", 0x20, 37},
+    {"kind3_4bit", 0x00, 0, DecoderKind::Kind3},
+    {"kind4_4bit", 0x00, 4},
+    {"kind4_4bit_stereo", 0x20, 4},
+    {"kind6_4bit", 0x00, 6},
+    {"kind6_4bit_stereo", 0x20, 103},
+};
+
+class ConversionPipelineTest : public WavConversionTest, public ::testing::WithParamInterface<PipelineCase> {
+protected:
+    void TearDown() override
+    {
+        AllowLaneDecoding(true);
+        WavConversionTest::TearDown();
+    }
+    // Converts every segment of the chain (or the IM2 file) and compares each
+    // with its page-by-page conversion.
+    void ExpectPageByPage(const std::vector<std::string>& sources, bool im2, int32_t cutMiB)
+    {
+        int64_t converted = 0;
+        WavConversion engine = Engine(0, cutMiB);
+        const uint32_t limit = PieceSizeLimit(0, cutMiB, RecordingFormat{});
+        std::vector<std::string> expectedLines;
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            const PageByPage expected = ConvertPageByPage(sources[s], limit);
+            expectedLines.insert(expectedLines.end(), expected.pageLines.begin(), expected.pageLines.end());
+            const auto part = static_cast<uint16_t>(im2 ? 0 : s + 1);
+            const ConversionOutcome o = im2 ? engine.ConvertIm2ToWav(sources[s], dir / "out.wav")
+                                            : engine.ConvertIx2ToWav(sources[s], dir / "out.wav", part);
+            ASSERT_TRUE(o.result) << sources[s];
+            EXPECT_EQ(expected.opened, o.sourceResult) << sources[s];
+            EXPECT_EQ(expected.pages, o.pagesConverted) << sources[s];
+            converted += o.pagesConverted;
+            ASSERT_EQ(expected.pieces.size(), o.wavFiles.size()) << sources[s];
+            for (std::size_t k = 0; k < o.wavFiles.size(); ++k) {
+                EXPECT_EQ(PieceFileName(dir / "out", part, static_cast<uint16_t>(k), ".wav"), o.wavFiles[k]);
+                EXPECT_TRUE(expected.pieces[k] == WavSamples(o.wavFiles[k])) << o.wavFiles[k];
+            }
+        }
+        EXPECT_EQ(expectedLines, PageLinesOf(log));
+        // A carrier cannot carry a carrier; every other recording converts.
+        if (GetParam().model != 31)
+            EXPECT_GT(converted, 0);
+    }
+    // Sealed pages of random codes: any code sequence must convert alike.
+    std::vector<RecordingPage> Recording(uint32_t count, uint32_t seed) const
+    {
+        const PipelineCase& c = GetParam();
+        const RecordingSpec spec = SpecFor(FormatByte{c.format}, c.model, c.kind);
+        std::mt19937 rng(seed);
+        std::vector<RecordingPage> pages;
+        Payload plain{};
+        for (uint32_t i = 0; i < count; ++i) {
+            for (uint8_t& b : plain)
+                b = static_cast<uint8_t>(rng());
+            pages.push_back(MakePage(spec, spec.firstSequence + i, plain));
+        }
+        return pages;
+    }
+    std::vector<std::string> WriteSegments(const std::string& name, const std::vector<RecordingPage>& pages,
+                                           std::size_t perSegment, std::size_t tornBytes)
+    {
+        std::vector<std::vector<uint8_t>> chain = MakeIx2Chain(pages, perSegment);
+        chain.back().insert(chain.back().end(), tornBytes, 0xA5);
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            paths.push_back(SegmentFileName(dir / name, static_cast<uint32_t>(i + 1)));
+            WriteBytes(paths.back(), chain[i]);
+        }
+        return paths;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConversionPipelineTest, ::testing::ValuesIn(kPipelineCases),
+                         [](const testing::TestParamInfo<PipelineCase>& info) { return info.param.name; });
+
+TEST_P(ConversionPipelineTest, ChainOfOddSegmentsWithBadAndTornPagesEqualsPageByPage)
+{
+    // Segments that end inside the stream's first, growing blocks and far
+    // beyond them, the last one torn by a page still being written.
+    const std::vector<RecordingPage> pages = WithBadPages(Recording(3301, 17), 5);
+    for (const bool lanes : {true, false}) {
+        SCOPED_TRACE(lanes ? "lanes" : "page by page");
+        AllowLaneDecoding(lanes);
+        log.clear();
+        ExpectPageByPage(WriteSegments(lanes ? "lanes" : "pages", pages, 1999, 300), false, 1);
+    }
+}
+
+TEST_P(ConversionPipelineTest, OddSizesEqualPageByPage)
+{
+    const std::vector<RecordingPage> pages = WithBadPages(Recording(1030, 3), 9);
+    const std::size_t sizes[] = {1, 2, 15, 17, 255, 256, 257, 1029};
+    for (const std::size_t n : sizes) {
+        SCOPED_TRACE(n);
+        log.clear();
+        const std::vector<RecordingPage> some(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(n));
+        ExpectPageByPage(WriteSegments("odd" + std::to_string(n), some, n, n % 3 == 0 ? 0 : n % 527), false, 0);
+    }
+}
+
+TEST_P(ConversionPipelineTest, Im2FileWithBadAndTornPagesEqualsPageByPage)
+{
+    std::vector<uint8_t> file = MakeIm2File(WithBadPages(Recording(1500, 23), 2));
+    file.insert(file.end(), 100, 0x3C);
+    WriteBytes(dir / "whole.im2", file);
+    ExpectPageByPage({dir / "whole.im2"}, true, 1);
+}
+
+TEST_P(ConversionPipelineTest, CarrierChainEqualsPageByPage)
+{
+    const std::vector<RecordingPage> carrier =
+        MakeCarrierPages(SpecFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(WithBadPages(Recording(700, 31), 4)));
+    // 33 carrier pages hold 32 inner pages: every segment starts with a whole one.
+    ExpectPageByPage(WriteSegments("carrier", carrier, 330, 200), false, 1);
 }
 
 }  // namespace
