@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "recordings/EnhanceKernels.h"
+
 namespace recordings {
 
 namespace {
@@ -129,29 +131,21 @@ void CFir::FilterBlock(const double* in, double* out, std::size_t count)
             out[j] = std::clamp(in[j], -32768.0, 32767.0);
         return;
     }
-    const auto n = static_cast<std::size_t>(m_count);
-    const std::size_t keep = n - 1;
+    enhance_kernels::Fir(m_taps.data(), m_taps.size(), AppendBlock(in, count), out, count);
+    EndBlock();
+}
+
+const double* CFir::AppendBlock(const double* in, std::size_t count)
+{
+    const std::size_t keep = m_history.size();
     m_history.insert(m_history.end(), in, in + count);
-    const double* x = m_history.data() + keep;  // x[j - i] is sample t - i of output j
-    // Taps outside, samples inside: every output still sums its products in
-    // tap order, and the inner loop runs over independent outputs.
-    constexpr std::size_t kChunk = 1024;
-    for (std::size_t from = 0; from < count; from += kChunk) {
-        const std::size_t to = std::min(count, from + kChunk);
-        double* y = out + from;
-        const std::size_t m = to - from;
-        for (std::size_t j = 0; j < m; ++j)
-            y[j] = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = m_taps[i];
-            const double* xs = x + from - i;
-            for (std::size_t j = 0; j < m; ++j)
-                y[j] += t * xs[j];
-        }
-        for (std::size_t j = 0; j < m; ++j)
-            y[j] = std::clamp(y[j], -32768.0, 32767.0);
-    }
-    m_history.erase(m_history.begin(), m_history.end() - static_cast<std::ptrdiff_t>(keep));
+    return m_history.data() + keep;
+}
+
+void CFir::EndBlock()
+{
+    const auto keep = static_cast<std::ptrdiff_t>(m_taps.size() - 1);
+    m_history.erase(m_history.begin(), m_history.end() - keep);
 }
 
 }  // namespace recordings

@@ -29,6 +29,13 @@ public:
     void FilterBlock(const double* in, double* out, std::size_t count);
     void ClearDelayLine();
 
+    // FilterBlock in two steps, for a loop that filters several channels at
+    // once: AppendBlock puts count samples behind the delay line and returns
+    // where they start (the n − 1 before them are readable); EndBlock keeps
+    // the last n − 1 samples as the delay line. For a designed filter only.
+    const double* AppendBlock(const double* in, std::size_t count);
+    void EndBlock();
+
     int GetTapCount() const { return m_count; }
     const std::vector<double>& GetTaps() const { return m_taps; }
 

@@ -7,6 +7,7 @@
 #include "common/FileException.h"
 #include "platform/FileHandle.h"
 #include "platform/ProgramFile.h"
+#include "recordings/EnhanceKernels.h"
 #include "recordings/FileWave.h"
 #include "recordings/FirFilter.h"
 
@@ -56,20 +57,13 @@ LevelControl::LevelControl(uint32_t sampleRate, int channels)
 {
     (void)channels;
     const double rate = static_cast<double>(sampleRate);
-    m_decay = std::exp(-3.0 / (2.0 * rate));
-    m_attack = std::exp(3.0 / (0.1 * rate));
+    m_chain.decay = std::exp(-3.0 / (2.0 * rate));
+    m_chain.attack = std::exp(3.0 / (0.1 * rate));
 }
 
-void LevelControl::Track(int ch, double y)
-{
-    m_mean[ch] = 0.0001 * y + 0.9999 * m_mean[ch];
-    if (std::fabs(y - m_mean[ch]) > std::fabs(m_level))
-        m_level *= m_attack;
-    else
-        m_level = std::max(m_level * m_decay, kLevelFloor);
-}
+void LevelControl::Track(int ch, double y) { enhance_kernels::TrackSample(m_chain, ch, y); }
 
-double LevelControl::Gain() const { return std::min(10000.0 / m_level, 8.0); }
+double LevelControl::Gain() const { return enhance_kernels::LevelGain(m_chain.level); }
 
 EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outputPath, int choice,
                           const EnhanceProgress& progress)
@@ -136,19 +130,25 @@ EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outpu
 
     const uint64_t total = input.GetDataSize();
     uint64_t done = 0;
-    std::vector<uint8_t> in(kEnhanceBlockSamples * 2);
-    std::vector<uint8_t> out(kEnhanceBlockSamples * 2);
+    // A block goes from the file's bytes to doubles per channel, through the
+    // filter and the level chain, and back to bytes in the same buffer.
+    std::vector<uint8_t> pcm(kEnhanceBlockSamples * 2);
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * 2;
     std::vector<double> samples[2], filtered[2];
     for (int ch = 0; ch < channels; ++ch) {
         samples[ch].resize(kEnhanceBlockSamples);
         filtered[ch].resize(kEnhanceBlockSamples);
     }
+    std::vector<double> levels(setting->levelControl ? kEnhanceBlockSamples : 0);
+    double* const x[2] = {samples[0].data(), channels > 1 ? samples[1].data() : nullptr};
+    double* const y[2] = {filtered[0].data(), channels > 1 ? filtered[1].data() : nullptr};
+    double* const lv = setting->levelControl ? levels.data() : nullptr;
+    const bool filter = setting->filter && filters[0].GetTapCount() > 0;
     try {
         for (;;) {
             uint32_t got = 0;
             try {
-                got = input.Read(in.data(), static_cast<uint32_t>(in.size()));
+                got = input.Read(pcm.data(), static_cast<uint32_t>(pcm.size()));
             } catch (const CFileException&) {
                 throw Failure{EnhanceResult::ReadFailed};
             }
@@ -156,36 +156,25 @@ EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outpu
             if (got == 0)
                 break;
             const std::size_t frames = got / frameBytes;
-            for (int ch = 0; ch < channels; ++ch) {
-                double* x = samples[ch].data();
-                for (std::size_t f = 0; f < frames; ++f) {
-                    const std::size_t at = f * frameBytes + static_cast<std::size_t>(ch) * 2;
-                    x[f] = static_cast<int16_t>(in[at] | (in[at + 1] << 8));
-                }
-                if (setting->filter)
-                    filters[ch].FilterBlock(x, filtered[ch].data(), frames);
-                else
-                    std::copy(x, x + frames, filtered[ch].data());
+            enhance_kernels::FromPcm16(pcm.data(), channels, frames, x);
+            if (filter) {
+                const double* history[2] = {};
+                for (int ch = 0; ch < channels; ++ch)
+                    history[ch] = filters[ch].AppendBlock(x[ch], frames);
+                const std::vector<double>& taps = filters[0].GetTaps();
+                enhance_kernels::FirTrack(taps.data(), taps.size(), history, y, channels, frames,
+                                          setting->levelControl ? &level.Chain() : nullptr, lv);
+                for (int ch = 0; ch < channels; ++ch)
+                    filters[ch].EndBlock();
+            } else if (setting->levelControl) {
+                enhance_kernels::Track(level.Chain(), x, channels, frames, y, lv);
+            } else {
+                for (int ch = 0; ch < channels; ++ch)
+                    filters[ch].FilterBlock(x[ch], y[ch], frames);
             }
-            for (std::size_t f = 0; f < frames; ++f) {
-                double y[2];
-                for (int ch = 0; ch < channels; ++ch) {
-                    y[ch] = filtered[ch][f];
-                    if (setting->levelControl)
-                        level.Track(ch, y[ch]);
-                }
-                const double gain = setting->levelControl ? level.Gain() : 1.0;
-                for (int ch = 0; ch < channels; ++ch) {
-                    double v = setting->levelControl ? level.Apply(ch, y[ch], gain) : y[ch];
-                    v = std::clamp(v, -32768.0, 32767.0);
-                    const auto s = static_cast<uint16_t>(static_cast<int16_t>(v));
-                    const std::size_t at = f * frameBytes + static_cast<std::size_t>(ch) * 2;
-                    out[at] = static_cast<uint8_t>(s & 0xFF);
-                    out[at + 1] = static_cast<uint8_t>(s >> 8);
-                }
-            }
+            enhance_kernels::ToPcm16(y, lv, channels, frames, pcm.data());
             try {
-                output.Write(out.data(), got);
+                output.Write(pcm.data(), got);
             } catch (const CFileException&) {
                 throw Failure{EnhanceResult::WriteFailed};
             }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "recordings/EnhanceKernels.h"
 #include "recordings/WaveHeader.h"
 
 namespace recordings {
@@ -54,7 +55,8 @@ inline constexpr std::size_t kEnhanceBlockSamples = 32000;
 EnhanceOutcome EnhanceWav(const std::string& inputPath, const std::string& outputPath, int choice,
                           const EnhanceProgress& progress = {});
 
-// The gain control alone, for one frame at a time; exposed for tests.
+// The gain control: its state and one frame at a time; the enhancement runs
+// its chain over whole blocks.
 class LevelControl {
 public:
     explicit LevelControl(uint32_t sampleRate, int channels);
@@ -62,19 +64,14 @@ public:
     void Track(int ch, double y);
     // The gain for the frame just tracked.
     double Gain() const;
-    double Apply(int ch, double y, double gain) const { return gain * (y - m_mean[ch]); }
-    double Mean(int ch) const { return m_mean[ch]; }
-    double Level() const { return m_level; }
+    double Mean(int ch) const { return m_chain.mean[ch]; }
+    double Level() const { return m_chain.level; }
+    enhance_kernels::LevelChain& Chain() { return m_chain; }
 
-    // Below this the gain is capped anyway; the floor lets the level rise
-    // again after long digital silence.
-    static constexpr double kLevelFloor = 1250.0;
+    static constexpr double kLevelFloor = enhance_kernels::kLevelFloor;
 
 private:
-    double m_mean[2] = {0.0, 0.0};
-    double m_level = 32767.0;
-    double m_decay;
-    double m_attack;
+    enhance_kernels::LevelChain m_chain;
 };
 
 }  // namespace recordings

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/FileHandle.h"
+#include "recordings/EnhanceKernels.h"
 #include "recordings/FileWave.h"
 #include "recordings/FirFilter.h"
 #include "tests/recordings/RecordingTestFiles.h"
@@ -195,6 +198,127 @@ TEST_F(WavEnhancerTest, LevelOnlyRemovesAConstantOffset)
     for (std::size_t i = out.size() - 8000; i < out.size(); ++i)
         tail += out[i];
     EXPECT_LT(std::fabs(tail / 8000), 100.0);  // the offset is gone after 8 time constants
+}
+
+
+// Passages that drive every branch of the enhancement: full-scale square
+// bursts the filter clips, a quiet part, digital silence long enough for the
+// level to reach its floor, and speech-like tones over a hum and an offset.
+// The channels run the passages out of step. Integer arithmetic only, so the
+// input is the same everywhere.
+std::vector<int16_t> Passages(std::size_t frames, uint32_t rate, int channels, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    const auto triangle = [](std::size_t i, std::size_t period) {
+        const auto p = static_cast<int64_t>(i % period);
+        const auto half = static_cast<int64_t>(period / 2);
+        return static_cast<int32_t>((p < half ? p : 2 * half - p) * 2000 / half - 1000);  // -1000..1000
+    };
+    std::vector<int16_t> s(frames * static_cast<std::size_t>(channels));
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (int ch = 0; ch < channels; ++ch) {
+            // Tenths of a second into the schedule; the second channel runs 1.3 s ahead.
+            const std::size_t tenth = (f * 10 / rate + static_cast<std::size_t>(13 * ch)) % 70;
+            const int32_t noise = static_cast<int32_t>(rng() % 601) - 300;
+            int32_t v = 0;
+            if (tenth < 10)  // loud square bursts at 400 Hz
+                v = (f % (rate / 400) < rate / 800 ? 32767 : -32768) + noise;
+            else if (tenth < 25)  // quiet tone
+                v = triangle(f, rate / 1100) / 4 + noise / 10;
+            else if (tenth < 50)  // silence
+                v = 0;
+            else  // speech-like: two tones, hum, offset
+                v = triangle(f, rate / 700) * 9 + triangle(f, rate / 1900) * 4 + triangle(f, rate / 50) * 3 + 1500 +
+                    noise;
+            s[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)] =
+                static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+        }
+    }
+    return s;
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+struct EnhancedDigest {
+    uint32_t rate;
+    int channels;
+    std::size_t frames;  // cut so that the last block is odd
+    int choice;
+    uint64_t digest;  // of the whole output file, as the frame-by-frame loops wrote it
+};
+
+const EnhancedDigest kEnhancedDigests[] = {
+    {8000, 1, 70001, 0, 0xa45dda2b3f82403cull},
+    {8000, 1, 70001, 1, 0x6855e0b1e090b8a9ull},
+    {8000, 1, 70001, 2, 0xdd81ccf591c852e8ull},
+    {8000, 1, 70001, 3, 0x06460c4590248a8cull},
+    {8000, 1, 70001, 4, 0x5e6a81fb861ea88aull},
+    {8000, 1, 70001, 5, 0x9059546f673cd1f0ull},
+    {8000, 1, 70001, 6, 0x4b2fe619685c5d01ull},
+    {8000, 2, 40007, 0, 0xfaa5c8aeee5d896full},
+    {8000, 2, 40007, 1, 0xaac1860fe51a9121ull},
+    {8000, 2, 40007, 2, 0x0196f3d09bae38d5ull},
+    {8000, 2, 40007, 3, 0x8aedf7fff42fd6b7ull},
+    {8000, 2, 40007, 4, 0x68f97e989f6e1696ull},
+    {8000, 2, 40007, 5, 0x1ead263af511a4a6ull},
+    {8000, 2, 40007, 6, 0x12db1e6e4993326aull},
+    {11025, 2, 33333, 0, 0xa747e9864cf1d4a8ull},
+    {11025, 2, 33333, 1, 0xc9729f573d6707bcull},
+    {11025, 2, 33333, 2, 0xb5b23c220a6c9962ull},
+    {11025, 2, 33333, 3, 0xc1b72b4042b83592ull},
+    {11025, 2, 33333, 4, 0x47b2afb04af550f2ull},
+    {11025, 2, 33333, 5, 0xed8a81c4272a66d8ull},
+    {11025, 2, 33333, 6, 0xd4810b832e697ff3ull},
+    {16000, 1, 50021, 0, 0xf6948443f979f08bull},
+    {16000, 1, 50021, 1, 0x520dac63c9551cb5ull},
+    {16000, 1, 50021, 2, 0x6e5a0a023196934dull},
+    {16000, 1, 50021, 3, 0x284118da91668f88ull},
+    {16000, 1, 50021, 4, 0x6bbabf3fb9ddd90aull},
+    {16000, 1, 50021, 5, 0xa3a5d46a472cad48ull},
+    {16000, 1, 50021, 6, 0x7bed8d9c791aa70bull},
+};
+
+// The block loops, with and without the vector unit, write the very bytes
+// that the frame-by-frame loops wrote before them.
+TEST_F(WavEnhancerTest, OutputIsBitForBitWhatTheFrameByFrameLoopsWrote)
+{
+    {
+        // The passages take the level down to its floor and up again.
+        LevelControl agc(8000, 1);
+        bool floor = false, upAgain = false;
+        for (int16_t v : Passages(70001, 8000, 1, 8000)) {
+            agc.Track(0, v);
+            floor = floor || agc.Level() == LevelControl::kLevelFloor;
+            upAgain = upAgain || (floor && agc.Level() > 20000.0);
+        }
+        ASSERT_TRUE(floor && upAgain);
+    }
+    const std::string in = dir / "in.wav";
+    const std::string out = dir / "out.wav";
+    const EnhancedDigest* input = nullptr;
+    for (const EnhancedDigest& d : kEnhancedDigests) {
+        if (!input || input->rate != d.rate || input->channels != d.channels) {
+            input = &d;
+            WriteBytes(in, WavBytes({d.rate, 16, static_cast<uint16_t>(d.channels)},
+                                    Passages(d.frames, d.rate, d.channels, d.rate)));
+        }
+        for (const bool vector : {true, false}) {
+            SCOPED_TRACE(testing::Message() << d.rate << " Hz, " << d.channels << " channel(s), choice " << d.choice
+                                            << (vector ? ", vector loops" : ", plain loops"));
+            enhance_kernels::AllowVector(vector);
+            const EnhanceOutcome o = EnhanceWav(in, out, d.choice);
+            enhance_kernels::AllowVector(true);
+            ASSERT_EQ(EnhanceResult::Done, o.result);
+            EXPECT_EQ(d.digest, Fnv1a(ReadBytes(out)));
+            platform::RemoveFile(out);
+        }
+    }
 }
 
 }  // namespace
