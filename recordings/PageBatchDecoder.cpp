@@ -7,7 +7,6 @@
 
 namespace recordings {
 
-
 PageBatchDecoder::PageBatchDecoder(unsigned threads)
 {
     if (threads == 0)
@@ -41,6 +40,10 @@ void PageBatchDecoder::Prepare(Batch& b, unsigned threads)
     // Chunks small enough to even out the threads, large enough to keep the
     // hand-out cheap.
     b.m_chunkPages = std::clamp<std::size_t>(b.m_count / (threads * 4), 16, 1024);
+    // Pages that only need descrambling go faster on one thread than they
+    // could be handed out, unless their reading is shared out too.
+    if (!b.fetch && DecodesByDescramblingAlone(b.header.format))
+        b.m_chunkPages = std::max<std::size_t>(b.m_count, 1);
     b.m_lanes = b.m_out && CanDecodeInLanes(b.header.format);
     if (b.m_lanes)
         b.m_chunkPages = (b.m_chunkPages + kLanePages - 1) / kLanePages * kLanePages;
@@ -157,35 +160,54 @@ void PageBatchDecoder::Help(Batch& b)
     }
 }
 
-void PageBatchDecoder::Post(Batch& b)
+void PageBatchDecoder::RunInline(Batch& b)
 {
-    Prepare(b, m_threads);
-    if (m_workers.empty() || b.m_chunks == 0) {
-        for (std::size_t c = 0; c < b.m_chunks; ++c)
-            Merge(b, RunChunk(b, c));
-        b.m_nextChunk = b.m_chunks;
-        b.m_chunksLeft = 0;
-        if (b.done) {
-            std::function<void()> done = std::move(b.done);
-            b.done = nullptr;
-            done();
-        }
-        return;
+    for (std::size_t c = 0; c < b.m_chunks; ++c)
+        Merge(b, RunChunk(b, c));
+    b.m_nextChunk = b.m_chunks;
+    b.m_chunksLeft = 0;
+    if (b.done) {
+        std::function<void()> done = std::move(b.done);
+        b.done = nullptr;
+        done();
     }
+}
+
+void PageBatchDecoder::Enqueue(Batch& b, std::size_t helpers)
+{
     {
         std::lock_guard lock(m_lock);
         m_queue.push_back(&b);
         ++m_open;
     }
-    m_wake.notify_all();
+    // As many threads as there are chunks for them: a wake-up costs more than
+    // a small chunk.
+    const std::size_t wake = std::min<std::size_t>(b.m_chunks - helpers, m_workers.size());
+    if (wake == m_workers.size())
+        m_wake.notify_all();
+    else
+        for (std::size_t i = 0; i < wake; ++i)
+            m_wake.notify_one();
+}
+
+void PageBatchDecoder::Post(Batch& b)
+{
+    Prepare(b, m_threads);
+    if (m_workers.empty() || b.m_chunks == 0)
+        RunInline(b);
+    else
+        Enqueue(b, 0);
 }
 
 void PageBatchDecoder::RunHere(Batch& b)
 {
     b.done = nullptr;
-    Post(b);
-    if (m_workers.empty())
+    Prepare(b, m_threads);
+    if (m_workers.empty() || b.m_chunks <= 1) {
+        RunInline(b);
         return;
+    }
+    Enqueue(b, 1);
     Help(b);
     std::unique_lock lock(m_lock);
     m_done.wait(lock, [&] { return b.m_chunksLeft == 0; });

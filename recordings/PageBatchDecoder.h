@@ -115,8 +115,14 @@ private:
     // The lock is held on entry and on return; done runs outside it.
     void ChunkDone(Batch& batch, std::unique_lock<std::mutex>& lock);
     void Worker();
-    // Posts and waits, the caller's thread helping.
+    // Posts and waits, the caller's thread helping; a batch of one chunk is
+    // decoded here alone.
     void RunHere(Batch& batch);
+    // Every chunk on this thread, then done.
+    static void RunInline(Batch& batch);
+    // Queues the batch and wakes threads for its chunks less those that
+    // helpers (the caller) will take.
+    void Enqueue(Batch& batch, std::size_t helpers);
 
     unsigned m_threads = 1;
     std::mutex m_lock;

@@ -265,11 +265,10 @@ template <int Ch>
 Body DecodeBody(const RecordingFormat& f, const uint8_t* stored, uint8_t r, uint8_t* out, uint8_t& rAfter)
 {
     const DecoderKind k = f.kind;
-    const bool raw8 = f.bitsPerSample == 8 && (k == DecoderKind::Kind5 || k == DecoderKind::Carrier);
-    if (f.bitsPerSample == 16 || raw8) {
+    if (DecodesByDescramblingAlone(f)) {
         // The plain bytes are the samples.
         rAfter = Descramble(stored, out, r);
-        return {raw8 ? Output::Pcm8 : Output::Pcm16, out + kPayloadSize};
+        return {f.bitsPerSample == 8 ? Output::Pcm8 : Output::Pcm16, out + kPayloadSize};
     }
     alignas(16) uint8_t plain[kPayloadSize];
     rAfter = Descramble(stored, plain, r);
@@ -316,6 +315,12 @@ void ApplyGain(uint8_t* begin, uint8_t* end, Output output, double gain)
 }
 
 }  // namespace
+
+bool DecodesByDescramblingAlone(const RecordingFormat& f)
+{
+    const bool raw8 = f.bitsPerSample == 8 && (f.kind == DecoderKind::Kind5 || f.kind == DecoderKind::Carrier);
+    return (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 16 || raw8);
+}
 
 int DecodedBytesPerPage(const RecordingFormat& f)
 {

@@ -15,6 +15,10 @@ namespace recordings {
 // 0 when the format has no decoding rule.
 int DecodedBytesPerPage(const RecordingFormat& format);
 
+// True when the samples are the plain payload itself (16-bit PCM, 8-bit PCM
+// of kind 5 and of a carrier): decoding is descrambling and the checks.
+bool DecodesByDescramblingAlone(const RecordingFormat& format);
+
 // Decodes the page into out and stores the byte count in outBytes. The kind,
 // bits and channels come from the header, never from the page's own format
 // and model bytes, so every page of a recording yields the same amount of PCM.

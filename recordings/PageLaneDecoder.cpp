@@ -18,15 +18,21 @@ namespace {
 
 std::atomic<bool> g_allowed{true};
 
-// Formats with a lane kernel below; all of them give 16-bit PCM.
+// Formats with a lane kernel below. The 8-bit codes of kinds 3 and 4 are
+// left to DecodePage: a step is one lookup and an add, which lanes can only
+// do with gathers, and those cost more than the page-by-page loop.
 bool HasLaneKernel(const RecordingFormat& f)
 {
     if (f.channels != 1 && f.channels != 2)
         return false;
     const DecoderKind k = f.kind;
-    const bool adaptive = k == DecoderKind::Kind3 || k == DecoderKind::Kind4 || k == DecoderKind::Kind6;
-    return adaptive && (f.bitsPerSample == 4 || f.bitsPerSample == 8);
+    if (f.bitsPerSample == 4)
+        return k == DecoderKind::Kind3 || k == DecoderKind::Kind4 || k == DecoderKind::Kind5 || k == DecoderKind::Kind6;
+    return f.bitsPerSample == 8 && k == DecoderKind::Kind6;
 }
+
+// Kind 5 gives 8-bit samples, the others 16-bit ones.
+bool GivesPcm8(const RecordingFormat& f) { return f.kind == DecoderKind::Kind5; }
 
 #if defined(CORVANE_LANES_AVX2)
 
@@ -161,8 +167,10 @@ void Transpose(const uint8_t (*plain)[kPayloadSize], Rows& rows)
 }
 
 // Takes the samples of 16 pages, one register per sample, and writes them to
-// the pages' outputs sixteen samples at a time. The first samples of a page
-// (one per channel) are written apart, so the blocks start after them.
+// the pages' outputs sixteen samples at a time, as 16-bit words or (Bytes 1)
+// as bytes. The first samples of a page (one per channel) are written apart,
+// so the blocks start after them.
+template <std::size_t Bytes>
 class LaneOutput {
 public:
     alignas(32) int16_t stage[16][kLanePages];
@@ -171,7 +179,7 @@ public:
     {
         for (std::size_t i = 0; i < kLanePages; ++i)
             m_dst[i] = i < lanes ? out + i * perPage : m_scratch;
-        m_written = 2 * static_cast<std::size_t>(channels);
+        m_written = Bytes * static_cast<std::size_t>(channels);
     }
 
     void PutStarts(const V* starts, int channels)
@@ -180,7 +188,7 @@ public:
             _mm256_store_si256(reinterpret_cast<V*>(stage[c]), starts[c]);
         for (std::size_t i = 0; i < m_lanes; ++i)
             for (int c = 0; c < channels; ++c)
-                std::memcpy(m_dst[i] + 2 * c, &stage[c][i], 2);
+                std::memcpy(m_dst[i] + Bytes * static_cast<std::size_t>(c), &stage[c][i], Bytes);
     }
 
     // Writes stage[0..n) out: row s holds sample s of every page.
@@ -206,14 +214,26 @@ public:
             lane[k] = _mm256_permute2x128_si256(r[k], r[k + 8], 0x20);
             lane[k + 8] = _mm256_permute2x128_si256(r[k], r[k + 8], 0x31);
         }
-        if (n == 16) {
+        if constexpr (Bytes == 1) {
+            // Byte samples are 0..255: packing keeps them as they are.
+            __m128i narrow[16];
+            for (std::size_t i = 0; i < kLanePages; ++i)
+                narrow[i] = _mm_packus_epi16(_mm256_castsi256_si128(lane[i]), _mm256_extracti128_si256(lane[i], 1));
+            if (n == 16) {
+                for (std::size_t i = 0; i < kLanePages; ++i)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(m_dst[i] + m_written), narrow[i]);
+            } else {
+                for (std::size_t i = 0; i < m_lanes; ++i)
+                    std::memcpy(m_dst[i] + m_written, &narrow[i], n);
+            }
+        } else if (n == 16) {
             for (std::size_t i = 0; i < kLanePages; ++i)
                 _mm256_storeu_si256(reinterpret_cast<V*>(m_dst[i] + m_written), lane[i]);
         } else {
             for (std::size_t i = 0; i < m_lanes; ++i)
                 std::memcpy(m_dst[i] + m_written, &lane[i], 2 * n);
         }
-        m_written += 2 * n;
+        m_written += Bytes * n;
     }
 
 private:
@@ -227,7 +247,10 @@ private:
 // 16-bit lanes hold every intermediate value exactly; where a sum can leave
 // 16 bits, a saturating add followed by the rule's own clamp gives the same.
 
+// Each kernel says how many plain bytes start a channel (a word, or for
+// kind 5 one byte) and how many bytes a sample takes.
 struct Kind3NibbleLanes {
+    static constexpr std::size_t kStartBytes = 2, kSampleBytes = 2;
     WordTable step{kKind3Steps, -4097};
     V s1;
     template <int Ch>
@@ -245,6 +268,7 @@ struct Kind3NibbleLanes {
 };
 
 struct Kind4NibbleLanes {
+    static constexpr std::size_t kStartBytes = 2, kSampleBytes = 2;
     WordTable delta{kKind4Deltas, -257};
     V adjust;
     Powers powers;
@@ -272,7 +296,38 @@ struct Kind4NibbleLanes {
     }
 };
 
+struct Kind5NibbleLanes {
+    static constexpr std::size_t kStartBytes = 1, kSampleBytes = 1;
+    // Samples are 0..255 and 27 << 5 is the largest delta: every term of the
+    // predictor stays far inside 16 bits.
+    static_assert(27 * (1 << 5) + 3 * 256 <= 32767);
+    V delta, adjust;
+    Powers powers;
+    V s1, s2, s3, shift;
+    Kind5NibbleLanes() : delta(ByteTable(kKind56Deltas)), adjust(ByteTable(kKind5ShiftAdjust)) {}
+    template <int Ch>
+    V Start(V p)
+    {
+        s1 = s2 = s3 = p;
+        shift = Set(0);
+        return p;
+    }
+    template <int Ch>
+    V Step(V index)
+    {
+        const V d = _mm256_mullo_epi16(LookupSigned(delta, index), powers.Small(shift));
+        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, 5);
+        const V older = Add(Add(d, _mm256_srai_epi16(Add(s3, Set(1)), 1)), Sub(_mm256_srai_epi16(Add(s2, Set(2)), 2), s2));
+        const V x = Clamp(Add(Add(older, s1), _mm256_srai_epi16(Add(s1, Set(2)), 2)), 0, 255);
+        s3 = s2;
+        s2 = s1;
+        s1 = x;
+        return x;
+    }
+};
+
 struct Kind6NibbleLanes {
+    static constexpr std::size_t kStartBytes = 2, kSampleBytes = 2;
     // 27 << 7 stays inside 13 bits, so the delta needs no clamp of its own.
     static_assert(27 * (1 << 7) <= 8191);
     V delta, adjust;
@@ -306,14 +361,16 @@ struct Kind6NibbleLanes {
 // low nibble for channel 1 and the high one for channel 2. Eight bytes make a
 // block of 16 samples.
 template <class Lanes, int Ch>
-void DecodeNibbles(const Rows& rows, LaneOutput& out)
+void DecodeNibbles(const Rows& rows, LaneOutput<Lanes::kSampleBytes>& out)
 {
     Lanes st[Ch];
     V starts[Ch];
-    for (int c = 0; c < Ch; ++c)
-        starts[c] = st[c].template Start<Ch>(Clamp15(rows.Word(2 * c)));
+    for (int c = 0; c < Ch; ++c) {
+        const std::size_t at = Lanes::kStartBytes * static_cast<std::size_t>(c);
+        starts[c] = st[c].template Start<Ch>(Lanes::kStartBytes == 1 ? rows.Bytes(at) : Clamp15(rows.Word(at)));
+    }
     out.PutStarts(starts, Ch);
-    std::size_t i = 2 * Ch;
+    std::size_t i = Lanes::kStartBytes * Ch;
     const auto byte = [&](std::size_t k) __attribute__((always_inline)) {
         const V b = rows.Bytes(i + k);
         _mm256_store_si256(reinterpret_cast<V*>(out.stage[2 * k]), st[0].template Step<Ch>(LowNibbleIndex(b)));
@@ -331,42 +388,31 @@ void DecodeNibbles(const Rows& rows, LaneOutput& out)
     out.Flush(2 * rest);
 }
 
-// 8-bit codes; stereo pages alternate the channels byte by byte.
-template <bool Kind6, int Ch>
-void DecodeCodes8(const Rows& rows, LaneOutput& out)
+// 8-bit codes of kind 6; stereo pages alternate the channels byte by byte.
+template <int Ch>
+void DecodeKind6Codes8(const Rows& rows, LaneOutput<2>& out)
 {
     Powers powers;
     V s1[Ch], s2[Ch], shift[Ch], starts[Ch];
     for (int c = 0; c < Ch; ++c) {
-        const V w = Clamp15(rows.Word(2 * c));
-        if constexpr (Kind6) {
-            s1[c] = s2[c] = Clamp13(w);
-            shift[c] = Set(5);
-            starts[c] = _mm256_slli_epi16(s1[c], 2);
-        } else {
-            s1[c] = w;
-            starts[c] = _mm256_slli_epi16(w, 1);
-        }
+        s1[c] = s2[c] = Clamp13(Clamp15(rows.Word(2 * c)));
+        shift[c] = Set(5);
+        starts[c] = _mm256_slli_epi16(s1[c], 2);
     }
     out.PutStarts(starts, Ch);
     const auto step = [&](std::size_t i, int c) __attribute__((always_inline)) {
-        if constexpr (Kind6) {
-            // 507 << 6 still fits 16 bits.
-            static_assert(507 * (1 << 6) <= 32767);
-            const V p = rows.Bytes(i);
-            const V d = _mm256_mullo_epi16(rows.Lookup(kKind6Code8Deltas, i), powers.Small(shift[c]));
-            const V up = _mm256_or_si256(_mm256_cmpeq_epi16(p, Set(0)), _mm256_cmpeq_epi16(p, Set(255)));
-            const V down = _mm256_cmpeq_epi16(p, Set(128));
-            shift[c] = Clamp(Add(Add(shift[c], _mm256_and_si256(up, Set(3))), down), 0, 6);
-            const V pred = Clamp13(Add(_mm256_srai_epi16(s2[c], 1), _mm256_srai_epi16(s1[c], 1)));
-            const V x = Clamp13(AddSat(pred, d));
-            s2[c] = s1[c];
-            s1[c] = x;
-            return _mm256_slli_epi16(x, 2);
-        } else {
-            s1[c] = Clamp15(Add(s1[c], Sub(rows.Lookup(kCode8Levels, i), Set(kCode8Zero))));
-            return _mm256_slli_epi16(s1[c], 1);
-        }
+        // 507 << 6 still fits 16 bits.
+        static_assert(507 * (1 << 6) <= 32767);
+        const V p = rows.Bytes(i);
+        const V d = _mm256_mullo_epi16(rows.Lookup(kKind6Code8Deltas, i), powers.Small(shift[c]));
+        const V up = _mm256_or_si256(_mm256_cmpeq_epi16(p, Set(0)), _mm256_cmpeq_epi16(p, Set(255)));
+        const V down = _mm256_cmpeq_epi16(p, Set(128));
+        shift[c] = Clamp(Add(Add(shift[c], _mm256_and_si256(up, Set(3))), down), 0, 6);
+        const V pred = Clamp13(Add(_mm256_srai_epi16(s2[c], 1), _mm256_srai_epi16(s1[c], 1)));
+        const V x = Clamp13(AddSat(pred, d));
+        s2[c] = s1[c];
+        s1[c] = x;
+        return _mm256_slli_epi16(x, 2);
     };
     std::size_t i = 2 * Ch;
     const auto byte = [&](std::size_t k) __attribute__((always_inline)) {
@@ -385,21 +431,23 @@ void DecodeCodes8(const Rows& rows, LaneOutput& out)
 }
 
 template <int Ch>
-void DecodeRows(const RecordingFormat& f, const Rows& rows, LaneOutput& out)
+void DecodeRows(const RecordingFormat& f, const Rows& rows, uint8_t* out, std::size_t perPage, std::size_t count)
 {
     const DecoderKind k = f.kind;
-    if (f.bitsPerSample == 8) {
-        if (k == DecoderKind::Kind6)
-            DecodeCodes8<true, Ch>(rows, out);
-        else
-            DecodeCodes8<false, Ch>(rows, out);
-    } else if (k == DecoderKind::Kind6) {
-        DecodeNibbles<Kind6NibbleLanes, Ch>(rows, out);
-    } else if (k == DecoderKind::Kind4) {
-        DecodeNibbles<Kind4NibbleLanes, Ch>(rows, out);
-    } else {
-        DecodeNibbles<Kind3NibbleLanes, Ch>(rows, out);
+    if (k == DecoderKind::Kind5) {
+        LaneOutput<1> bytes(out, perPage, count, Ch);
+        DecodeNibbles<Kind5NibbleLanes, Ch>(rows, bytes);
+        return;
     }
+    LaneOutput<2> words(out, perPage, count, Ch);
+    if (f.bitsPerSample == 8)
+        DecodeKind6Codes8<Ch>(rows, words);
+    else if (k == DecoderKind::Kind6)
+        DecodeNibbles<Kind6NibbleLanes, Ch>(rows, words);
+    else if (k == DecoderKind::Kind4)
+        DecodeNibbles<Kind4NibbleLanes, Ch>(rows, words);
+    else
+        DecodeNibbles<Kind3NibbleLanes, Ch>(rows, words);
 }
 
 void DecodeGroupAvx2(const uint8_t* pages, std::size_t count, const RecordingHeader& header, uint8_t* out,
@@ -419,13 +467,13 @@ void DecodeGroupAvx2(const uint8_t* pages, std::size_t count, const RecordingHea
         std::memset(plain[i], 0, kPayloadSize);
     Rows rows;
     Transpose(plain, rows);
-    LaneOutput pcm(out, perPage, count, header.format.channels);
     if (header.format.channels == 2)
-        DecodeRows<2>(header.format, rows, pcm);
+        DecodeRows<2>(header.format, rows, out, perPage, count);
     else
-        DecodeRows<1>(header.format, rows, pcm);
+        DecodeRows<1>(header.format, rows, out, perPage, count);
+    const bool pcm16 = !GivesPcm8(header.format);
     for (std::size_t i = 0; i < count; ++i) {
-        page_steps::ApplyGain(std::span(out + i * perPage, perPage), true, header.gain);
+        page_steps::ApplyGain(std::span(out + i * perPage, perPage), pcm16, header.gain);
         statuses[i] |= page_steps::SumStatus(PageBytes(pages + i * kPageSize, kPageSize), running[i]);
     }
 }

@@ -301,8 +301,8 @@ TEST(PageLaneDecoder, GroupsEqualPageByPage)
         std::optional<DecoderKind> kind = std::nullopt;
     };
     const LaneFormat formats[] = {
-        {0x00, 6},  {0x20, 103}, {0x00, 4}, {0x20, 4}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
-        {0x04, 6},  {0x24, 6},   {0x04, 4}, {0x24, 4}, {0x04, 0, DecoderKind::Kind3}, {0x24, 0, DecoderKind::Kind3},
+        {0x00, 6}, {0x20, 103}, {0x00, 4}, {0x20, 4}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
+        {0x00, 37}, {0x20, 37}, {0x04, 6}, {0x24, 6},
     };
     if (!CanDecodeInLanes(fixtures::HeaderFor(fixtures::RecipeFor(FormatByte{0x00}, 6)).format))
         GTEST_SKIP() << "no vector lanes on this machine; the batch tests check the page-by-page path";
@@ -358,8 +358,9 @@ TEST(PageLaneDecoder, SwitchTurnsLanesOff)
     EXPECT_EQ(available, CanDecodeInLanes(f));
     f.bitsPerSample = 16;
     EXPECT_FALSE(CanDecodeInLanes(f));
-    f.bitsPerSample = 4;
-    f.kind = DecoderKind::Kind5;
+    // 8-bit codes of kinds 3 and 4 go faster page by page.
+    f.bitsPerSample = 8;
+    f.kind = DecoderKind::Kind4;
     EXPECT_FALSE(CanDecodeInLanes(f));
 }
 

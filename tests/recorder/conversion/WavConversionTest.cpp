@@ -650,8 +650,9 @@ protected:
         }
         EXPECT_EQ(expectedLines, PageLinesOf(log));
         // A carrier cannot carry a carrier; every other recording converts.
-        if (GetParam().model != 31)
+        if (GetParam().model != 31) {
             EXPECT_GT(converted, 0);
+        }
     }
     // Sealed pages of random codes: any code sequence must convert alike.
     std::vector<RecordingPage> Recording(uint32_t count, uint32_t seed) const
