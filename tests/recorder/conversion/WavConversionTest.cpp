@@ -369,6 +369,30 @@ TEST_F(CutConversionTest, CancelEndsTheReportWithoutItsClosingBlock)
     EXPECT_NE(std::string::npos, log.find("Conversion cancelled.\r\n"));
 }
 
+// Cancelled inside the second block, with the blocks after it read and
+// decoded ahead: the piece holds exactly the pages told, and the same
+// engine's next conversion, on the memory the cancelled one used, gives the
+// whole recording.
+TEST_F(WavConversionTest, CancelWhileBlocksAreDecodedAheadThenConvertAgain)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 4, 1), 6, 2500, 9);
+    const std::string source = dir / "long.ix2";
+    WriteBytes(source, MakeIx2Segment(rec.pages, 0, rec.pages.size()));
+    cancelAt = 700;
+    WavConversion engine = Engine(0, 0);
+    const ConversionOutcome cancelled = engine.ConvertIx2ToWav(source, dir / "first.wav", 0);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(700, cancelled.pagesConverted);
+    const std::vector<uint8_t> told(rec.pcm.begin(), rec.pcm.begin() + 700 * 2042);
+    EXPECT_TRUE(told == WavSamples(dir / "first.00.wav"));
+
+    cancelAt = 0;
+    const ConversionOutcome whole = engine.ConvertIx2ToWav(source, dir / "second.wav", 0);
+    ASSERT_TRUE(whole.result);
+    EXPECT_EQ(2500, whole.pagesConverted);
+    EXPECT_TRUE(rec.pcm == WavSamples(dir / "second.00.wav"));
+}
+
 TEST_F(WavConversionTest, DamagedPagesAreCountedInTheReport)
 {
     RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 16, 1), 6, 12, 5);
