@@ -563,9 +563,9 @@ PageByPage ConvertPageByPage(const std::string& path, uint32_t limit)
             break;
         if (status != 0)
             expected.pageLines.push_back(platform::StrPrintf(
-                " %s:%s %s:%05u %s:%u", platform::LoadResString(37835).c_str(), decoder.GetDeviceName().c_str(),
-                platform::LoadResString(37836).c_str(), unsigned{decoder.GetRecordingNumber()},
-                platform::LoadResString(37837).c_str(), sequence));
+                " %s:%s %s:%05u %s:%u", platform::LoadResString(ids::IDS_BAD_PAGE_RECORDER).c_str(),
+                decoder.GetDeviceName().c_str(), platform::LoadResString(ids::IDS_RECORDING_WORD).c_str(),
+                unsigned{decoder.GetRecordingNumber()}, platform::LoadResString(ids::IDS_PAGE_WORD).c_str(), sequence));
         pcm.insert(pcm.end(), out, out + bytes);
         ++expected.pages;
     }
@@ -578,7 +578,7 @@ PageByPage ConvertPageByPage(const std::string& path, uint32_t limit)
 std::vector<std::string> PageLinesOf(const std::string& log)
 {
     std::vector<std::string> lines;
-    const std::string mark = " " + platform::LoadResString(37835) + ":";
+    const std::string mark = " " + platform::LoadResString(ids::IDS_BAD_PAGE_RECORDER) + ":";
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -682,14 +682,14 @@ protected:
     std::vector<RecordingPage> Recording(uint32_t count, uint32_t seed) const
     {
         const PipelineCase& c = GetParam();
-        const RecordingSpec spec = SpecFor(FormatByte{c.format}, c.model, c.kind);
+        const RecordingRecipe recipe = RecipeFor(FormatByte{c.format}, c.model, c.kind);
         std::mt19937 rng(seed);
         std::vector<RecordingPage> pages;
         Payload plain{};
         for (uint32_t i = 0; i < count; ++i) {
             for (uint8_t& b : plain)
                 b = static_cast<uint8_t>(rng());
-            pages.push_back(MakePage(spec, spec.firstSequence + i, plain));
+            pages.push_back(MakePage(recipe, recipe.firstSequence + i, plain));
         }
         return pages;
     }
@@ -746,7 +746,7 @@ TEST_P(ConversionPipelineTest, Im2FileWithBadAndTornPagesEqualsPageByPage)
 TEST_P(ConversionPipelineTest, CarrierChainEqualsPageByPage)
 {
     const std::vector<RecordingPage> carrier =
-        MakeCarrierPages(SpecFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(WithBadPages(Recording(700, 31), 4)));
+        MakeCarrierPages(RecipeFor(FormatByte::Make(8000, 8, 1), 31), Concatenate(WithBadPages(Recording(700, 31), 4)));
     // 33 carrier pages hold 32 inner pages: every segment starts with a whole one.
     ExpectPageByPage(WriteSegments("carrier", carrier, 330, 200), false, 1);
 }
