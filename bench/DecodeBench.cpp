@@ -22,33 +22,9 @@
 
 namespace {
 
-using recordings::DecoderKind;
 using recordings::FormatByte;
-
-struct BenchFormat {
-    const char* name;
-    uint8_t format;
-    uint8_t model;
-    std::optional<DecoderKind> kind;
-};
-
-const BenchFormat kFormats[] = {
-    {"16bit_mono", 0x08, 4, std::nullopt},
-    {"16bit_stereo", 0x2B, 37, std::nullopt},
-    {"kind5_8bit_pcm", 0x04, 37, std::nullopt},
-    {"carrier_8bit", 0x04, 31, std::nullopt},
-    {"kind3_8bit_codes", 0x04, 0, DecoderKind::Kind3},
-    {"kind4_8bit_codes", 0x04, 4, std::nullopt},
-    {"kind6_8bit_codes", 0x04, 6, std::nullopt},
-    {"kind6_8bit_codes_stereo", 0x24, 6, std::nullopt},
-    {"kind5_4bit", 0x00, 37, std::nullopt},
-    {"kind5_4bit_stereo", 0x20, 37, std::nullopt},
-    {"kind3_4bit", 0x00, 0, DecoderKind::Kind3},
-    {"kind4_4bit", 0x00, 4, std::nullopt},
-    {"kind4_4bit_stereo", 0x20, 4, std::nullopt},
-    {"kind6_4bit", 0x00, 6, std::nullopt},
-    {"kind6_4bit_stereo", 0x20, 103, std::nullopt},
-};
+using recordings::fixtures::kEveryKind;
+using recordings::fixtures::KindCase;
 
 constexpr uint32_t kPages = 4096;
 
@@ -60,9 +36,9 @@ struct KindPages {
     std::vector<recordings::PageStatus> statuses;
 };
 
-KindPages& PagesOf(const BenchFormat& f)
+KindPages& PagesOf(const KindCase& f)
 {
-    static std::map<const BenchFormat*, KindPages> made;
+    static std::map<const KindCase*, KindPages> made;
     const auto it = made.find(&f);
     if (it != made.end())
         return it->second;
@@ -76,7 +52,7 @@ KindPages& PagesOf(const BenchFormat& f)
 
 // One page at a time, through the same pages and into the same places as
 // the batches below.
-void BM_DecodePage(benchmark::State& state, const BenchFormat& f)
+void BM_DecodePage(benchmark::State& state, const KindCase& f)
 {
     KindPages& k = PagesOf(f);
     recordings::RecordingHeader header = k.fx.header;
@@ -95,7 +71,7 @@ void BM_DecodePage(benchmark::State& state, const BenchFormat& f)
 
 // A block of pages at a time on the pool, as the whole-file passes decode, or
 // on the caller's thread alone; pages side by side in vector lanes or one by one.
-void BM_DecodeBatch(benchmark::State& state, const BenchFormat& f, bool pool, bool lanes)
+void BM_DecodeBatch(benchmark::State& state, const KindCase& f, bool pool, bool lanes)
 {
     static recordings::PageBatchDecoder all;
     static recordings::PageBatchDecoder alone(1);
@@ -115,11 +91,11 @@ void BM_DecodeBatch(benchmark::State& state, const BenchFormat& f, bool pool, bo
 }
 
 const bool kRegistered = [] {
-    for (const BenchFormat& f : kFormats)
+    for (const KindCase& f : kEveryKind)
         benchmark::RegisterBenchmark((std::string("DecodePage/") + f.name).c_str(), BM_DecodePage, f)->UseRealTime();
     for (const bool pool : {true, false})
         for (const bool lanes : {true, false})
-            for (const BenchFormat& f : kFormats)
+            for (const KindCase& f : kEveryKind)
                 benchmark::RegisterBenchmark((std::string(pool ? "DecodeBatch/" : "DecodeOneThread/") + f.name +
                                               (lanes ? "/lanes" : "/pages"))
                                                  .c_str(),
@@ -174,7 +150,7 @@ void PrintGoals(const RateReporter& rates)
     double slowestRate = 0.0;
     std::string slower;
     bool perCore = false, batch = false;
-    for (const BenchFormat& f : kFormats) {
+    for (const KindCase& f : kEveryKind) {
         const std::string kind = f.name;
         const auto page = rates.Of("DecodePage/" + kind);
         const auto pool = rates.Of("DecodeBatch/" + kind + "/lanes");

@@ -82,38 +82,16 @@ bool FileHandle::Close() {
     return true;
 }
 
-int64_t FileHandle::Read(void* buffer, size_t count) {
-    if (m_fd < 0) {
-        m_error = EBADF;
-        return -1;
-    }
-    size_t done = 0;
-    auto* p = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(m_fd, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail();
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
-}
+namespace {
 
-int64_t FileHandle::ReadAt(void* buffer, size_t count, uint64_t offset, int& error) const {
-    error = 0;
-    if (m_fd < 0) {
-        error = EBADF;
-        return -1;
-    }
+// Calls readSome(at, count, done) until count bytes came or the file ended:
+// the bytes read, or -1 with the system's error number in error.
+template <class ReadSome>
+int64_t ReadFully(void* buffer, size_t count, int& error, ReadSome readSome) {
     size_t done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, p + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n = readSome(p + done, count - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -125,6 +103,27 @@ int64_t FileHandle::ReadAt(void* buffer, size_t count, uint64_t offset, int& err
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int64_t FileHandle::Read(void* buffer, size_t count) {
+    if (m_fd < 0) {
+        m_error = EBADF;
+        return -1;
+    }
+    return ReadFully(buffer, count, m_error, [this](char* at, size_t n, size_t) { return ::read(m_fd, at, n); });
+}
+
+int64_t FileHandle::ReadAt(void* buffer, size_t count, uint64_t offset, int& error) const {
+    error = 0;
+    if (m_fd < 0) {
+        error = EBADF;
+        return -1;
+    }
+    return ReadFully(buffer, count, error, [this, offset](char* at, size_t n, size_t done) {
+        return ::pread(m_fd, at, n, static_cast<off_t>(offset + done));
+    });
 }
 
 size_t FileHandle::Write(const void* data, size_t count) {

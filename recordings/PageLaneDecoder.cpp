@@ -296,27 +296,42 @@ struct Kind4NibbleLanes {
     }
 };
 
+// Kinds 5 and 6 share the deltas, times 2 to the channel's shift, and move
+// the shift on by their own adjustments up to their own bound.
+struct ShiftedDeltas {
+    V delta, adjust, shift;
+    Powers powers;
+    const int most;
+    ShiftedDeltas(const int (&adjustments)[16], int maxShift)
+        : delta(ByteTable(kKind56Deltas)), adjust(ByteTable(adjustments)), shift(Set(0)), most(maxShift)
+    {
+    }
+    // The delta of a code at the shift, and the shift moved on.
+    V Next(V index)
+    {
+        const V d = _mm256_mullo_epi16(LookupSigned(delta, index), powers.Small(shift));
+        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, most);
+        return d;
+    }
+};
+
 struct Kind5NibbleLanes {
     static constexpr std::size_t kStartBytes = 1, kSampleBytes = 1;
     // Samples are 0..255 and 27 << 5 is the largest delta: every term of the
     // predictor stays far inside 16 bits.
     static_assert(27 * (1 << 5) + 3 * 256 <= 32767);
-    V delta, adjust;
-    Powers powers;
-    V s1, s2, s3, shift;
-    Kind5NibbleLanes() : delta(ByteTable(kKind56Deltas)), adjust(ByteTable(kKind5ShiftAdjust)) {}
+    ShiftedDeltas deltas{kKind5ShiftAdjust, 5};
+    V s1, s2, s3;
     template <int Ch>
     V Start(V p)
     {
         s1 = s2 = s3 = p;
-        shift = Set(0);
         return p;
     }
     template <int Ch>
     V Step(V index)
     {
-        const V d = _mm256_mullo_epi16(LookupSigned(delta, index), powers.Small(shift));
-        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, 5);
+        const V d = deltas.Next(index);
         const V older = Add(Add(d, _mm256_srai_epi16(Add(s3, Set(1)), 1)), Sub(_mm256_srai_epi16(Add(s2, Set(2)), 2), s2));
         const V x = Clamp(Add(Add(older, s1), _mm256_srai_epi16(Add(s1, Set(2)), 2)), 0, 255);
         s3 = s2;
@@ -330,23 +345,20 @@ struct Kind6NibbleLanes {
     static constexpr std::size_t kStartBytes = 2, kSampleBytes = 2;
     // 27 << 7 stays inside 13 bits, so the delta needs no clamp of its own.
     static_assert(27 * (1 << 7) <= 8191);
-    V delta, adjust;
-    Powers powers;
-    V s1, s2, s3, shift;
-    Kind6NibbleLanes() : delta(ByteTable(kKind56Deltas)), adjust(ByteTable(kKind6ShiftAdjust)) {}
+    ShiftedDeltas deltas{kKind6ShiftAdjust, 7};
+    V s1, s2, s3;
     template <int Ch>
     V Start(V w)
     {
         w = Clamp13(w);
         s1 = s2 = s3 = w;
-        shift = Set(5);
+        deltas.shift = Set(5);
         return _mm256_slli_epi16(w, 2);
     }
     template <int Ch>
     V Step(V index)
     {
-        const V d = _mm256_mullo_epi16(LookupSigned(delta, index), powers.Small(shift));
-        shift = Clamp(Add(shift, LookupSigned(adjust, index)), 0, 7);
+        const V d = deltas.Next(index);
         const V older = Add(_mm256_srai_epi16(s3, 1), Sub(_mm256_srai_epi16(s2, 2), s2));
         const V pred = Clamp13(Add(Add(older, s1), _mm256_srai_epi16(s1, 2)));
         const V x = Clamp13(Add(pred, d));

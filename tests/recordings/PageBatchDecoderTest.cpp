@@ -79,28 +79,12 @@ const FormatCase kFormats[] = {
     {0x20, 103}, {0x00, 0, DecoderKind::Kind3}, {0x20, 0, DecoderKind::Kind3},
 };
 
-// Good pages with bad ones among them: random bytes, a flipped payload byte,
-// a page from elsewhere in the recording, an all-zero page.
+// Good pages with bad ones among them.
 std::vector<RecordingPage> WithDamage(std::vector<RecordingPage> pages, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    for (std::size_t i = 3; i < pages.size(); i += 11) {
-        switch (rng() % 4) {
-        case 0:
-            for (auto& b : pages[i])
-                b = static_cast<uint8_t>(rng());
-            break;
-        case 1:
-            pages[i][rng() % kPayloadSize] ^= 0x40;
-            break;
-        case 2:
-            pages[i] = pages[(i + 5) % pages.size()];
-            break;
-        default:
-            pages[i] = RecordingPage{};
-            break;
-        }
-    }
+    for (std::size_t i = 3; i < pages.size(); i += 11)
+        fixtures::SpoilPage(pages, i, rng);
     return pages;
 }
 

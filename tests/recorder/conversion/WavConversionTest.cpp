@@ -590,58 +590,16 @@ std::vector<std::string> PageLinesOf(const std::string& log)
 }
 
 // Bad pages among good ones (never the recording's last, whose trailer heads
-// the recording): random bytes, a flipped payload byte, a page from elsewhere,
-// an all-zero page.
+// the recording).
 std::vector<RecordingPage> WithBadPages(std::vector<RecordingPage> pages, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    for (std::size_t i = 2; i + 1 < pages.size(); i += 7 + rng() % 40) {
-        switch (rng() % 4) {
-        case 0:
-            for (auto& b : pages[i])
-                b = static_cast<uint8_t>(rng());
-            break;
-        case 1:
-            pages[i][rng() % kPayloadSize] ^= 0x40;
-            break;
-        case 2:
-            pages[i] = pages[(i + 5) % pages.size()];
-            break;
-        default:
-            pages[i] = RecordingPage{};
-            break;
-        }
-    }
+    for (std::size_t i = 2; i + 1 < pages.size(); i += 7 + rng() % 40)
+        SpoilPage(pages, i, rng);
     return pages;
 }
 
-struct PipelineCase {
-    const char* name;
-    uint8_t format;
-    uint8_t model;
-    std::optional<DecoderKind> kind = std::nullopt;
-};
-
-// Every decoding family, mono and stereo.
-const PipelineCase kPipelineCases[] = {
-    {"16bit_mono", 0x08, 4},
-    {"16bit_stereo", 0x2B, 37},
-    {"kind5_8bit_pcm", 0x04, 37},
-    {"carrier_8bit", 0x04, 31},
-    {"kind3_8bit_codes", 0x04, 0, DecoderKind::Kind3},
-    {"kind4_8bit_codes", 0x04, 4},
-    {"kind6_8bit_codes", 0x04, 6},
-    {"kind6_8bit_codes_stereo", 0x24, 6},
-    {"kind5_4bit", 0x00, 37},
-    {"kind5_4bit_stereo", 0x20, 37},
-    {"kind3_4bit", 0x00, 0, DecoderKind::Kind3},
-    {"kind4_4bit", 0x00, 4},
-    {"kind4_4bit_stereo", 0x20, 4},
-    {"kind6_4bit", 0x00, 6},
-    {"kind6_4bit_stereo", 0x20, 103},
-};
-
-class ConversionPipelineTest : public WavConversionTest, public ::testing::WithParamInterface<PipelineCase> {
+class ConversionPipelineTest : public WavConversionTest, public ::testing::WithParamInterface<KindCase> {
 protected:
     void TearDown() override
     {
@@ -681,7 +639,7 @@ protected:
     // Sealed pages of random codes: any code sequence must convert alike.
     std::vector<RecordingPage> Recording(uint32_t count, uint32_t seed) const
     {
-        const PipelineCase& c = GetParam();
+        const KindCase& c = GetParam();
         const RecordingRecipe recipe = RecipeFor(FormatByte{c.format}, c.model, c.kind);
         std::mt19937 rng(seed);
         std::vector<RecordingPage> pages;
@@ -707,8 +665,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ConversionPipelineTest, ::testing::ValuesIn(kPipelineCases),
-                         [](const testing::TestParamInfo<PipelineCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, ConversionPipelineTest, ::testing::ValuesIn(kEveryKind),
+                         [](const testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
 TEST_P(ConversionPipelineTest, ChainOfOddSegmentsWithBadAndTornPagesEqualsPageByPage)
 {
