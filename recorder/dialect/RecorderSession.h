@@ -252,6 +252,8 @@ public:
     bool Recording() const { return m_Recording; }
     bool VoxSupported() const { return m_VoxSupported; }
     bool VoxQueryPending() const { return m_VoxQueryPending; }
+    // The identification chain still owes the check of the recorder's clock.
+    bool ClockCheckDue() const { return m_ClockCheckDue; }
     int64_t FreePages() const { return m_FreePages; }
     uint32_t TotalEraseBlocks() const { return m_TotalEraseBlocks; }
     const std::string& FirmwareText() const { return m_FirmwareText; }
