@@ -14,7 +14,7 @@
 #include "platform/Prompt.h"
 #include "platform/StringTable.h"
 #include "recordings/RecordingPage.h"
-#include "tests/recorder/app/RecorderWindowFixture.h"
+#include "tests/recorder/app/RecorderDialogsFixture.h"
 #include "tests/recordings/fixtures/PageFixtures.h"
 
 namespace {
@@ -43,23 +43,14 @@ void AtNextLoopTurn(std::function<void()> fn) {
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-class BusyMaintenanceWindowTest : public testsupport::RecorderWindowFixture,
+class BusyMaintenanceWindowTest : public testsupport::RecorderDialogsFixture,
                                   public ::testing::WithParamInterface<BusyCase> {
 protected:
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        wnd->ProcessWindowEvent(event);
-    }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
         for (const auto& a : Prompt().History())
             if (a.kind == ScriptedPrompt::Asked::Message) texts.push_back(a.text);
         return texts;
-    }
-    // The simulator has answered everything and the window has read it.
-    void Settle() {
-        PumpUntil([&] { return recorderSim->PendingOutput() == 0; });
-        PumpUntil([] { return false; }, 30);
     }
     bool Running(Activity activity) const {
         switch (activity) {
@@ -82,11 +73,7 @@ protected:
 
 TEST_P(BusyMaintenanceWindowTest, EraseAndFormatAreRefusedWithAMessageAndNothingIsSent) {
     const Activity activity = GetParam().activity;
-    sim::RecorderSimConfig config;
-    sim::SimRecording r;
-    r.pages = 300;
-    config.recordings = {r};
-    StartConfigured(config, "AutoDecrypt=0\n");
+    StartConfigured(OneRecording(300), "AutoDecrypt=0\n");
     OpenAndIdentify();
     // The transfers get no block: they stay running.
     sim::DownloadFaults silent;
@@ -132,7 +119,7 @@ TEST_P(BusyMaintenanceWindowTest, EraseAndFormatAreRefusedWithAMessageAndNothing
     EXPECT_TRUE(runningWhenAsked);
     const std::string refused = platform::LoadResString(ids::IDS_MAINTENANCE_REFUSED_BUSY);
     EXPECT_EQ(Messages(), (std::vector<std::string>{refused, refused}));
-    EXPECT_EQ(CountAsked(ScriptedPrompt::Asked::Dialog), 0);
+    EXPECT_EQ(RecorderWindowFixture::CountAsked(ScriptedPrompt::Asked::Dialog), 0);
     Settle();
     EXPECT_EQ(CountHost("$V2,FMT") + CountHost("$V2,CHK"), 0);
     EXPECT_EQ(recorderSim->EraseCount() + recorderSim->FormatCount(), 0);

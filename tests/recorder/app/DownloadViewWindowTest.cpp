@@ -43,11 +43,7 @@ class DownloadViewWindowTest : public testsupport::RecorderWindowFixture {
 protected:
     void SetUp() override {
         RecorderWindowFixture::SetUp();
-        sim::RecorderSimConfig config;
-        sim::SimRecording r;
-        r.pages = 40;
-        config.recordings = {r};
-        StartConfigured(config, "AutoDecrypt=0\n");
+        StartConfigured(OneRecording(40), "AutoDecrypt=0\n");
         OpenAndIdentify();
     }
     // The one recording downloaded whole.

@@ -92,17 +92,10 @@ TEST_F(MaintenanceWindowTest, ClockWarningLeftAloneClosesItselfAndTheUnattendedR
     StartConfigured(TwoRecordings(), "Unattended=1\nAutoDecrypt=0\nAcceleration=32\n");
     OpenAndIdentify();
     EXPECT_EQ(wnd->ClockWarning(), nullptr);
-    // A download cut off by a hang-up leaves the interrupted mark.
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    recorderSim->SetFaults(faults);
-    ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD));
-    ASSERT_TRUE(DriveQuiet([&] { return !wnd->IsLinkOpen(); }));
-    ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
+    ASSERT_NO_FATAL_FAILURE(InterruptADownload());
 
     // The recorder comes back with its clock 61 s ahead.
     recorderSim->SetClockOffset(61);
-    recorderSim->SetFaults({});
     recorderSim->ClearTranscript();
     ASSERT_TRUE(runner->ComeBack());
     ASSERT_TRUE(Drive([&] { return wnd->IsLinkOpen() && wnd->Link().SessionEstablished(); }, 10000));

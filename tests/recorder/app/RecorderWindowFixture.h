@@ -83,6 +83,14 @@ protected:
         ASSERT_TRUE(wnd->Run(nullptr));
         PumpEvents();
     }
+    // A recorder holding one recording of so many pages.
+    static sim::RecorderSimConfig OneRecording(uint32_t pages) {
+        sim::RecorderSimConfig config;
+        sim::SimRecording recording;
+        recording.pages = pages;
+        config.recordings = {recording};
+        return config;
+    }
     // A configured program against a simulator with this configuration.
     void StartConfigured(sim::RecorderSimConfig config, const std::string& extra = "") {
         Serve(std::move(config));
@@ -141,6 +149,18 @@ protected:
         Clock().Advance(4000, Pump);
         ASSERT_TRUE(wnd->IsLinkOpen());
         ASSERT_TRUE(Drive([&] { return ChainEnded(); }));
+    }
+
+    // A download the recorder hangs up in the middle of: the link is lost,
+    // the interrupted mark is left, and the recorder's faults are cleared.
+    void InterruptADownload() {
+        sim::DownloadFaults faults;
+        faults.hangUpAfterPage = 80;
+        recorderSim->SetFaults(faults);
+        ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD));
+        ASSERT_TRUE(DriveQuiet([&] { return !wnd->IsLinkOpen(); }));
+        ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
+        recorderSim->SetFaults({});
     }
 
     std::string Log() const {

@@ -12,27 +12,13 @@
 #include "platform/StringTable.h"
 #include "recorder/dialect/RecorderIdentity.h"
 #include "recorder/transfer/ReceiveMode.h"
-#include "tests/recorder/app/RecorderWindowFixture.h"
+#include "tests/recorder/app/RecorderDialogsFixture.h"
 
 namespace {
 
 using testsupport::Clock;
 
-sim::SimRecording Recording(uint16_t number, uint32_t pages) {
-    sim::SimRecording r;
-    r.number = number;
-    r.pages = pages;
-    r.seed = 70 + number;
-    return r;
-}
-
-sim::RecorderSimConfig OneRecording(uint32_t pages = 150) {
-    sim::RecorderSimConfig c;
-    c.recordings = {Recording(1, pages)};
-    return c;
-}
-
-class SessionStateWindowTest : public testsupport::RecorderWindowFixture {
+class SessionStateWindowTest : public testsupport::RecorderDialogsFixture {
 protected:
     std::string IdText() const {
         auto* text = dynamic_cast<wxStaticText*>(wnd->FindWindow(ids::IDC_RECORDER_ID));
@@ -50,28 +36,12 @@ protected:
         for (const std::string& line : recorderSim->HostLines()) n += line.rfind(prefix, 0) == 0;
         return n;
     }
-    // The simulator has answered everything and the window has read it.
-    void Settle() {
-        PumpUntil([&] { return recorderSim->PendingOutput() == 0; });
-        PumpUntil([] { return false; }, 30);
-    }
-    // A download the recorder hangs up in the middle of: the link is lost
-    // and the interrupted mark names the recorder.
-    void InterruptADownload() {
-        sim::DownloadFaults faults;
-        faults.hangUpAfterPage = 80;
-        recorderSim->SetFaults(faults);
-        ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD));
-        ASSERT_TRUE(DriveQuiet([&] { return !wnd->IsLinkOpen(); }));
-        ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
-        recorderSim->SetFaults({});
-    }
 };
 
 // The session ends with the link: the next recorder is not taken for this
 // one before it has named itself.
 TEST_F(SessionStateWindowTest, LinkLossForgetsTheRecorderIdAndFamily) {
-    StartConfigured(OneRecording());
+    StartConfigured(OneRecording(150));
     OpenAndIdentify();
     ASSERT_EQ(wnd->Recorder().RecorderId(), "V3-01234");
     ASSERT_EQ(wnd->Recorder().RecorderFamily(), recorder::FamilyV3);
@@ -96,12 +66,12 @@ TEST_F(SessionStateWindowTest, LinkLossForgetsTheRecorderIdAndFamily) {
 // clock check and waits for its VOX query: the receiver is asked for
 // neither, and the recorder's interrupted download is not resumed on it.
 TEST_F(SessionStateWindowTest, AReceiverTakingTheLinkOverOwesNoClockCheckVoxQueryOrResume) {
-    sim::RecorderSimConfig config = OneRecording();
+    sim::RecorderSimConfig config = OneRecording(150);
     config.voxAnswer = sim::VoxAnswer::Silent;
     // Without the clock comparison the check stays owed to the chain's end.
     StartConfigured(config, "Unattended=1\nAutoDecrypt=0\nIgnoreRTC=1\n");
     OpenAndIdentify();
-    InterruptADownload();
+    ASSERT_NO_FATAL_FAILURE(InterruptADownload());
 
     recorderSim->ClearTranscript();
     ASSERT_TRUE(runner->ComeBack());
@@ -156,7 +126,7 @@ TEST_F(SessionStateWindowTest, CancelTriesGreyTheDownloadButtonAndItsMenuItem) {
 // "REC OFF" lists the recordings again only while an unattended resume
 // waits (here for the acknowledgement of its request).
 TEST_F(SessionStateWindowTest, RecordingStoppedWhileAnUnattendedResumeWaitsListsTheRecordingsAgain) {
-    StartConfigured(OneRecording(), "Unattended=1\nAutoDecrypt=0\n");
+    StartConfigured(OneRecording(150), "Unattended=1\nAutoDecrypt=0\n");
     OpenAndIdentify();
     const std::string stopped = " " + platform::LoadResString(ids::IDS_RECORDER_STOPPED) + "\r\n";
     recorderSim->SendUnsolicited("$V2,MSG,REC,OFF");
@@ -164,7 +134,7 @@ TEST_F(SessionStateWindowTest, RecordingStoppedWhileAnUnattendedResumeWaitsLists
     EXPECT_EQ(CountLogged(stopped), 1u);
     EXPECT_EQ(CountHost("$V2,LST"), 1);
 
-    InterruptADownload();
+    ASSERT_NO_FATAL_FAILURE(InterruptADownload());
     sim::DownloadFaults faults;
     faults.loseAcknowledgement = true;
     recorderSim->SetFaults(faults);
