@@ -104,20 +104,20 @@ TEST_F(SessionStateWindowTest, CancelTriesGreyTheDownloadButtonAndItsMenuItem) {
     OpenAndIdentify();
     ASSERT_TRUE(DownloadButtonEnabled());
     sim::DownloadFaults faults;
-    faults.silentFromBlock = 5;
+    faults.silentFromBlock = 0;
     faults.silenceIgnoresCancel = true;
     recorderSim->SetFaults(faults);
     ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD));
 
-    ASSERT_TRUE(DriveQuiet([&] { return wnd->Recorder().CancelInProgress(); }));
+    ASSERT_TRUE(Drive([&] { return wnd->Recorder().CancelInProgress(); }, 60000, 200));
     EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     EXPECT_GT(List()->GetSelectedItemCount(), 0);
     EXPECT_FALSE(DownloadButtonEnabled());
     EXPECT_FALSE(MenuEnabled(ids::ID_DOWNLOAD));
 
-    ASSERT_TRUE(DriveQuiet([&] {
+    ASSERT_TRUE(Drive([&] {
         return !wnd->Recorder().CancelInProgress() && wnd->Recorder().ReceiveMode() == ReceiveMode::LineMode;
-    }));
+    }, 60000, 200));
     EXPECT_GE(Pulls('C'), 3);
     EXPECT_TRUE(DownloadButtonEnabled());
     EXPECT_TRUE(MenuEnabled(ids::ID_DOWNLOAD));
