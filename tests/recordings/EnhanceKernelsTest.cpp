@@ -16,7 +16,7 @@ const std::size_t kCounts[] = {0, 1, 3, 4, 5, 31, 32, 33, 63, 64, 65, 100, 1000,
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // Samples of a loud signal, some far outside 16 bits so that sums clamp.
