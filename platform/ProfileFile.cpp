@@ -215,7 +215,9 @@ bool ProfileFile::Save() const {
     }
     std::string text;
     for (const Section& s : m_sections) {
-        if (!s.name.empty() || &s != &m_sections.front()) {
+        // Keys above the first header belong to the unnamed section; one
+        // without keys needs its header to be there after a reload.
+        if (!s.name.empty() || &s != &m_sections.front() || s.entries.empty()) {
             if (!text.empty())
                 text += '\n';
             text += '[' + s.name + "]\n";

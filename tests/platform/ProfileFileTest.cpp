@@ -118,6 +118,19 @@ TEST(ProfileFile, AFirstKeyStartingWithAByteOrderMarkSurvivesASave) {
     EXPECT_EQ(r.Keys(""), std::vector<std::string>{"\xEF\xBB\xBFkey"});
 }
 
+TEST(ProfileFile, AnUnnamedSectionWithoutKeysSurvivesASave) {
+    TempFolder dir;
+    WriteFile(dir / "e.ini", "[]\n[S]\nz=3\n");
+    ProfileFile p(dir / "e.ini");
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(p.Sections(), (std::vector<std::string>{"", "S"}));
+    ASSERT_TRUE(p.Save());
+    ProfileFile q(dir / "e.ini");
+    ASSERT_TRUE(q.Load());
+    EXPECT_EQ(q.Sections(), (std::vector<std::string>{"", "S"}));
+    EXPECT_EQ(q.GetString("S", "z"), "3");
+}
+
 TEST(ProfileFile, MissingFileIsAnEmptyProfile) {
     TempFolder dir;
     ProfileFile p(dir / "none.ini");
