@@ -148,7 +148,7 @@ void DownloadEngine::DownloadNextSelected() {
         answer = NormaliseResumeAnswer(m_Host.AskResume(question));
     }
     if (answer == ResumeContinue &&
-        CheckChainForResume(m_Names.base, scan, entry->number, &m_ResumeIdentity) != ChainCheck::Ok) {
+        CheckChainForResume(m_Names.base, scan, entry->number, entry->pages, &m_ResumeIdentity) != ChainCheck::Ok) {
         const std::string line = StrPrintf(
             " The segment files of recording %u on disk (%s) belong to another recording.\r\n", entry->number,
             firstSegment.c_str());

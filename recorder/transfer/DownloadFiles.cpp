@@ -251,7 +251,10 @@ bool SameRecording(const recordings::PageTrailer& a, const ResumeIdentity& id) {
 }  // namespace
 
 ChainCheck CheckChainForResume(const std::string& base, const recordings::SegmentScan& scan, uint32_t number,
-                               ResumeIdentity* identity) {
+                               int64_t listedPages, ResumeIdentity* identity) {
+    // More than the recording holds: whatever it is, going on from its end
+    // would ask the recorder for pages behind the recording's last.
+    if (scan.audioPages > listedPages) return ChainCheck::Foreign;
     ResumeIdentity id;
     bool haveId = false;
     int64_t audioPages = 0;

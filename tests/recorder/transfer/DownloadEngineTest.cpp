@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/TextHelpers.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "tests/common/TempFolder.h"
@@ -330,6 +331,30 @@ TEST_F(DownloadEngineTest, AChainOfAnotherNumberIsRefusedAndASkipLeavesItWhole) 
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(ReadFile(Segment(15, 1)), torn);
     EXPECT_FALSE(host.recordings[0].selected);
+}
+
+// A chain of this recording's number holding more pages than the listing
+// gives it (the listing's start is not compared): going on from its end
+// would ask for pages behind the recording's last.
+TEST_F(DownloadEngineTest, AChainLongerThanTheListedRecordingIsNotContinued) {
+    const FakeRecording& r = AddRecording(15, 30);
+    fx::RecordingRecipe longer = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    longer.recordingNumber = 15;
+    longer.serial = 999;
+    longer.startTime = recordings::PackedDateTime{};
+    const auto pages = fx::MakeRecordingPages(longer, 60, 9).pages;
+    std::ofstream(Segment(15, 1), std::ios::binary) << Bytes(fx::MakeIx2Segment(pages, 0, 45));
+    host.messageAnswer = 6;  // yes: afresh
+    Download();
+    EXPECT_EQ(host.messages.size(), 1u);
+    for (const std::string& request : Requests()) {
+        std::vector<std::string> f;
+        SplitString(f, request, ',');
+        ASSERT_GE(f.size(), 5u) << request;
+        EXPECT_LE(std::stoll(f[3]), std::stoll(f[4])) << request;
+        EXPECT_LT(std::stoll(f[4]), 30) << request;
+    }
+    ExpectChainOnDisk(15, ExpectedChain(r, 0));
 }
 
 TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
