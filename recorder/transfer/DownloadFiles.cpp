@@ -69,7 +69,7 @@ bool DownloadFiles::Open(const std::string& segmentPath, const std::string& logP
     bool ok = m_segment.Open(segmentPath) == recordings::RecordingResult::Ok;
     if (ok)
         ok = m_log.Open(logPath, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
-                                     CStdioFile::shareDenyNone | CStdioFile::typeText);
+                                     CStdioFile::shareDenyNone | CStdioFile::typeText | CStdioFile::modeOwnerOnly);
     if (ok) {
         try {
             m_log.SeekToEnd();

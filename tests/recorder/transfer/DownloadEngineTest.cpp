@@ -99,6 +99,19 @@ TEST_F(DownloadEngineTest, CleanDownloadsAcrossASegmentBoundaryAreByteExact) {
     }
 }
 
+// Recorded audio and its log are readable by their owner alone.
+TEST_F(DownloadEngineTest, SegmentsAndTheLogAreCreatedOwnerOnly) {
+    host.settings.im2CutSize = 1;
+    AddRecording(4, 2000);
+    Download();
+    for (const std::string& path : {Segment(4, 1), Segment(4, 2), Base(4) + ".txt"}) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << path;
+    }
+}
+
 TEST_F(DownloadEngineTest, DownloadLogHasHeadSegmentLinesAndCompletion) {
     AddRecording(9, 40);
     Download();
