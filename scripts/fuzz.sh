@@ -4,8 +4,9 @@
 # (build-fuzz/fuzz-corpus/<target>/), for a bounded time:
 #   bash scripts/fuzz.sh                  every target 30 s (what CI runs)
 #   bash scripts/fuzz.sh --minutes 60     every target an hour
-#   options: --seconds S, --jobs J (targets at once; default: the cores),
-#            --only NAME[,NAME...], --no-build
+#   options: --seconds S, --runs N (a target stops after N runs),
+#            --jobs J (targets at once; default: the cores),
+#            --only NAME[,NAME...], --build DIR (default build-fuzz), --no-build
 # A crash, leak, time-out (5 s per input) or sanitizer report fails the run:
 # the report and the reproducer (build-fuzz/fuzz-findings/<target>/) are
 # printed, with the command that replays it. Put a reproducer into
@@ -15,6 +16,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 top="$(cd "$here/.." && pwd)"
 build="$top/build-fuzz"
 seconds=30
+runs=0
 jobs=$(nproc)
 only=""
 do_build=1
@@ -22,6 +24,8 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --minutes) seconds=$(( $2 * 60 )); shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
+        --runs) runs=$2; shift 2 ;;
+        --build) build=$(realpath -m "$2"); shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         --no-build) do_build=0; shift ;;
@@ -35,16 +39,19 @@ if [ $do_build -eq 1 ]; then
     ninja -C "$build" -j "$jobs" >/dev/null
 fi
 
+logs="$build/fuzz-logs"
+# The slowest targets of the last run first, so that a long run ends sooner.
 targets=()
-for bin in "$build"/tests/fuzz/fuzz_*; do
-    name=$(basename "$bin")
-    name=${name#fuzz_}
-    if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
-    targets+=("$name")
-done
+while read -r _ name; do targets+=("$name"); done < <(
+    for bin in "$build"/tests/fuzz/fuzz_*; do
+        name=$(basename "$bin")
+        name=${name#fuzz_}
+        if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" 2>/dev/null | tail -1)
+        echo "${rate:-0} $name"
+    done | sort -n)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 2; }
 
-logs="$build/fuzz-logs"
 mkdir -p "$logs"
 # Scratch files of the file targets go to memory when it can.
 scratch=$(mktemp -d "${XDG_RUNTIME_DIR:-/dev/shm}/corvane-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
@@ -59,13 +66,14 @@ run_one() {
     local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
                 -artifact_prefix="$findings/")
     [ -f "$dict" ] && args+=(-dict="$dict")
+    [ "$runs" -gt 0 ] && args+=(-runs="$runs")
     TMPDIR="$scratch/$name" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" "$seeds" >"$logs/$name.log" 2>&1
     echo $? >"$logs/$name.rc"
 }
 
-echo "Fuzzing ${#targets[@]} targets for $seconds s each, $jobs at a time."
+echo "Fuzzing ${#targets[@]} targets for $seconds s each$([ "$runs" -gt 0 ] && echo " or $runs runs"), $jobs at a time."
 running=0
 for name in "${targets[@]}"; do
     run_one "$name" &
@@ -79,7 +87,7 @@ wait || true
 
 failed=0
 printf '%-20s %12s %8s %8s %8s  %s\n' target runs cov ft corpus result
-for name in "${targets[@]}"; do
+for name in $(printf '%s\n' "${targets[@]}" | sort); do
     log="$logs/$name.log"
     rc=$(cat "$logs/$name.rc" 2>/dev/null || echo 1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
