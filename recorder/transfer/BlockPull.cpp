@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "language/ids.h"
 #include "platform/Format.h"
@@ -16,6 +17,8 @@ using platform::StrPrintf;
 namespace {
 constexpr uint32_t kPage = kDownloadPageSize;
 constexpr uint16_t kTimeoutRepeatLimit = 10;
+// What a recorder that waited too long for a pull byte sends instead of a block.
+constexpr std::string_view kTimeoutLine = "$V2,MSG,DNL,TIMEOUT,";
 }  // namespace
 
 void BlockReceiver::Append(const uint8_t* data, size_t count) {
@@ -38,6 +41,13 @@ void BlockPull::Release(const BlockPullClient& client) {
 bool BlockPull::TakeBlockBytes(const uint8_t* data, size_t count) {
     if (IsLineMode() || !(m_Mode & (ReceiveMode::DownloadStates | ReceiveMode::Preview)) || !m_Client) return false;
     m_Blocks.Append(data, count);
+    // Scrambled page bytes never start like the line (one chance in 2^160).
+    if (m_Blocks.Count() >= kTimeoutLine.size() &&
+        std::memcmp(m_Blocks.Current(), kTimeoutLine.data(), kTimeoutLine.size()) == 0) {
+        m_Blocks.ClearCurrent();
+        m_Client->OnRecorderTimeoutLine();
+        return true;
+    }
     const uint32_t n = m_Client->PagesPerBlock();
     if (n > 0 && m_Blocks.Count() >= n * kPage) m_Client->OnBlockFilled();
     return true;

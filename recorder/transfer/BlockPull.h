@@ -93,6 +93,9 @@ public:
     virtual void OnReplyTimeout() = 0;
     // A pull byte could not be written.
     virtual void OnSendFailed() {}
+    // The recorder gave up waiting for a pull byte: its time-out line came
+    // where a block was to begin.
+    virtual void OnRecorderTimeoutLine() {}
     // An exclamation box.
     virtual void Warn(const std::string& text) = 0;
 

@@ -154,6 +154,7 @@ private:
     void OnCancelUnconfirmed() override;
     void OnReplyTimeout() override;
     void Warn(const std::string& text) override;
+    void OnRecorderTimeoutLine() override { OnDownloadTimeout(); }
     bool IsRepeatOfPreviousBlock(bool always) const;
     int AfterBlockWritten();
     void AbortTransfer() { m_Pull.Abort(""); }

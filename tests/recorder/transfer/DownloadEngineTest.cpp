@@ -450,6 +450,48 @@ TEST_F(DownloadEngineTest, ALateAcknowledgementAfterTheAbortIsIgnored) {
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
 }
 
+// The recorder waits less for a pull byte than the program for a block: its
+// time-out line comes while the program expects block bytes.
+class RecorderTimeoutTest : public ::testing::Test, public DownloadRig {
+protected:
+    static sim::RecorderSimConfig Impatient() {
+        sim::RecorderSimConfig c;
+        c.pullTimeoutMs = 1000;
+        return c;
+    }
+    RecorderTimeoutTest() : DownloadRig(Impatient()) {
+        host.settings.downloadFolder = folder.Path();
+        host.settings.decryptFolder = folder.Path();
+        host.settings.prefix = "Site";
+        host.settings.acceleration = 32;
+        engine.AllocateCompareBuffer(32);
+    }
+    TempFolder folder;
+};
+
+TEST_F(RecorderTimeoutTest, ItsTimeoutLineInBlockModeEndsTheRecording) {
+    AddRecording(1, 160);
+    AddRecording(2, 20);
+    sim::DownloadFaults faults;
+    faults.losePullForBlock = 5;
+    SetFaults(faults);
+    running = true;
+    engine.OnDownload();
+    // Until the lost pull byte; the recorder's wait ends before the block's.
+    link.Run(false);
+    ASSERT_FALSE(pull.IsLineMode());
+    link.Clock().Advance(1100);
+    link.Run();
+    // The line was not taken for block bytes: no repeat was asked for, the
+    // first recording ended where the recorder stopped, the second came whole.
+    EXPECT_EQ(Pulls('R'), 0);
+    EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 64);
+    EXPECT_EQ(host.recordings[1].row.pagesDownloaded, 20);
+    EXPECT_EQ(pull.Mode(), ReceiveMode::LineMode);
+    EXPECT_FALSE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+}
+
 TEST_F(DownloadEngineTest, TimeoutLineKillsEveryDownloadTimer) {
     AddRecording(31, 300);
     running = true;

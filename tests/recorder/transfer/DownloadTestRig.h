@@ -134,7 +134,8 @@ public:
 // engine's handlers.
 class DownloadRig {
 public:
-    DownloadRig() : engine(host, pull, running), link(pull) {
+    explicit DownloadRig(sim::RecorderSimConfig config = {})
+        : engine(host, pull, running), link(pull, std::move(config)) {
         host.link = &link;
         link.onReply = [this](ReplyHandler h, const std::string&) {
             switch (h) {
