@@ -1021,4 +1021,10 @@ constexpr int IDS_PX1_WIZARD_CAPTION = 39706;
 constexpr int IDS_PX1_WIZARD_PAGE = 39707;
 // end of the PX1 set-up wizard block
 
+// Downloads that meet a bad link or bad names: texts of this program's own
+constexpr int IDS_DOWNLOAD_REIDENTIFY = 39800;
+constexpr int IDS_DOWNLOAD_NO_RECORDER_ID = 39801;
+constexpr int IDS_DOWNLOAD_FILE_NOT_OPENED = 39802;
+constexpr int IDS_RECORDER_ANSWERS_LATE = 39803;
+
 }  // namespace ids

@@ -239,6 +239,11 @@ void DownloadEngine::OnLinkLost() {
     m_RowBeingDownloaded = -1;
     m_NextSelectedRow = 0;
     m_UnattendedResume = false;
+    // The reconnection's identification resumes an interrupted download;
+    // until then no download runs.
+    m_ReidentifyAfterCancel = false;
+    m_DownloadRunning = false;
+    m_Host.RefreshControls();
 }
 
 bool DownloadEngine::WriteBlockPages(bool allGood, uint32_t pages, bool afterWatchdog) {
@@ -341,6 +346,7 @@ void DownloadEngine::CheckInterruptedDownload() {
 
 void DownloadEngine::ResetSession() {
     m_AlwaysCheck = false;
+    m_ReidentifyAfterCancel = false;
 }
 
 }  // namespace recorder

@@ -149,6 +149,13 @@ void DownloadEngine::ContinueBatch(int row, bool complete) {
         m_BadBlockQuery = false;
         m_Host.SendBadBlockQuery();
     }
+    if (m_ReidentifyAfterCancel) {
+        m_ReidentifyAfterCancel = false;
+        if (m_Interrupted.set) {
+            m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_DOWNLOAD_REIDENTIFY) + "\r\n");
+            m_Host.ReidentifyLater();
+        }
+    }
 }
 
 void DownloadEngine::ReportResumePoint() {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/DateTime.h"
 #include "recorder/transfer/DownloadFiles.h"
 #include "recorder/transfer/DownloadPlan.h"
 #include "recorder/transfer/InterruptedDownload.h"
@@ -22,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzBytes in(data, size);
     fuzz::ClearScratchFolder();
     const uint32_t number = in.Range(0, 9);
-    const DateTime listedStart = in.Bool() ? DateTime() : DateTime(2024, 5, 17, 10, 20, 30);
     const uint32_t segments = in.Range(1, 4);
     const std::string base = fuzz::ScratchPath("Site.V3-01234." + std::to_string(number));
     std::vector<std::string> paths;
@@ -38,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(scan.audioPages >= 0 && scan.lastSegmentPages >= 0, "scan counted negative pages");
         recorder::ResumeIdentity identity;
         const int64_t listedPages = static_cast<int64_t>(in.Range(1, 5000));
-        if (recorder::CheckChainForResume(base, scan, number, listedPages, listedStart, &identity) ==
+        if (recorder::CheckChainForResume(base, scan, number, listedPages, &identity) ==
             recorder::ChainCheck::Ok) {
             fuzz::Check(identity.number == number || scan.audioPages == 0, "resume accepts another recording");
             recorder::DownloadPlan fresh;

@@ -220,6 +220,34 @@ TEST_F(DownloadEngineTest, ElevenTimeoutsMarkTheDownloadInterruptedAndCancelThre
     EXPECT_EQ(std::filesystem::file_size(Segment(8, 1)), 1712u + 3 * 32 * 528);
 }
 
+// The link never dropped, so no reconnection identifies the recorder: the
+// download asks for it once its cancel is over, and the identification's
+// check resumes the download.
+TEST_F(DownloadEngineTest, ARecorderThatFellSilentIsIdentifiedAgainToResume) {
+    AddRecording(8, 200);
+    AddRecording(9, 10);
+    const FakeRecording& r8 = host.recordings[0];
+    const FakeRecording& r9 = host.recordings[1];
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 6;
+    faults.silenceIgnoresCancel = true;
+    SetFaults(faults);
+    Download();
+    ASSERT_TRUE(engine.Interrupted().set);
+    EXPECT_EQ(host.reidentifications, 1);
+
+    SetFaults({});
+    platform::Profile().SetInt("Options", "Unattended", 1);
+    engine.CheckInterruptedDownload();
+    link.Run();
+    platform::Profile().SetInt("Options", "Unattended", 0);
+    EXPECT_FALSE(engine.Interrupted().set);
+    ExpectChainOnDisk(8, ExpectedChain(r8, 0));
+    ExpectChainOnDisk(9, ExpectedChain(r9, 0));
+    // Nothing more is asked for once the download came through.
+    EXPECT_EQ(host.reidentifications, 1);
+}
+
 TEST_F(DownloadEngineTest, ResumeAfterAHangUpGivesTheCleanChain) {
     host.settings.im2CutSize = 1;
     const FakeRecording& r = AddRecording(8, 2100, 500);
