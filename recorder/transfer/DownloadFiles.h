@@ -49,8 +49,10 @@ RecordingFileNames BuildRecordingFileNames(const std::string& downloadFolder, co
 class DownloadFiles {
 public:
     // Opens (creating when missing) the segment file and the log, both
-    // positioned at their ends. On failure neither stays open.
-    bool Open(const std::string& segmentPath, const std::string& logPath);
+    // positioned at their ends. On failure neither stays open, and the file
+    // that failed and the system's reason are handed back when asked for.
+    bool Open(const std::string& segmentPath, const std::string& logPath, std::string* failedPath = nullptr,
+              std::string* reason = nullptr);
     void Close();
     bool IsSegmentOpen() const { return m_segment.IsOpen(); }
     bool IsLogOpen() const { return m_log.IsOpen(); }

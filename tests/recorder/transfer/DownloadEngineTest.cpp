@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "common/TextHelpers.h"
+#include "common/SafeFileName.h"
+#include "platform/FileHandle.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
 #include "tests/common/TempFolder.h"
@@ -396,6 +399,41 @@ TEST_F(DownloadEngineTest, AChainLongerThanTheListedRecordingIsNotContinued) {
         EXPECT_LT(std::stoll(f[4]), 30) << request;
     }
     ExpectChainOnDisk(15, ExpectedChain(r, 0));
+}
+
+// A recorder whose listing named no id (its line broken by a CR): its
+// recordings would go into files without the id, so nothing is downloaded.
+TEST_F(DownloadEngineTest, ARecorderWithoutAnIdIsRefusedWithAMessage) {
+    AddRecording(3, 20);
+    host.recorderId.clear();
+    Download();
+    EXPECT_TRUE(Requests().empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// A 300-character id gives a name part the system can hold; a file that
+// cannot be opened is named with the system's reason.
+TEST_F(DownloadEngineTest, AnOverLongIdIsCutAndAFileThatDoesNotOpenIsNamedWithItsReason) {
+    const FakeRecording& r = AddRecording(3, 20);
+    host.recorderId = std::string(300, 'L');
+    Download();
+    const std::string base = folder.File("Site." + std::string(kMaxFileNamePart, 'L') + ".3");
+    EXPECT_TRUE(ReadFile(recordings::SegmentFileName(base, 1)) == Bytes(fx::MakeIx2Chain(r.pages, r.pages.size())[0]));
+    EXPECT_TRUE(host.laterMessages.empty());
+
+    // The log's name is taken by a folder.
+    ClearRecordings();
+    AddRecording(4, 20);
+    host.recorderId = "V2-0815";
+    std::filesystem::create_directory(Base(4) + ".txt");
+    host.log.clear();
+    Download();
+    ASSERT_EQ(host.laterMessages.size(), 1u);
+    EXPECT_NE(host.laterMessages[0].find(Base(4) + ".txt"), std::string::npos) << host.laterMessages[0];
+    EXPECT_NE(host.laterMessages[0].find(platform::ErrorText(EISDIR)), std::string::npos) << host.laterMessages[0];
+    EXPECT_NE(host.log.find(Base(4) + ".txt"), std::string::npos) << host.log;
 }
 
 TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
