@@ -173,6 +173,9 @@ struct RecorderSimConfig {
     // Without a pull byte for this long a transfer ends with
     // "$V2,MSG,DNL,TIMEOUT,"; 0 never.
     uint32_t pullTimeoutMs = 30000;
+    // Every reply line leaves at least this long after the line it answers
+    // (a recorder that answers late).
+    uint32_t replyDelayMs = 0;
 };
 
 // Faults of page transfers (downloads and previews). Page indexes count from
