@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Check(plan.segment >= 1, "resume plans segment 0");
             uint16_t mode = recorder::StartModeFor(plan);
             recorder::DownloadPlan next = plan;
-            for (int step = 0; step < 8; ++step) {
+            // As the download does: a chain that holds every page needs no step.
+            const int steps = plan.pagesDone >= fresh.totalPages ? 0 : 8;
+            for (int step = 0; step < steps; ++step) {
                 const recorder::StepResult r = recorder::NextStep(mode, next, fresh.pagesPerSegment);
                 if (r.action == recorder::StepAction::Request) {
                     fuzz::Check(r.request.first <= r.request.last, "a request runs backwards");

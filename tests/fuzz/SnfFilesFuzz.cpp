@@ -35,6 +35,12 @@ void SettingsFile(fuzz::FuzzBytes& in) {
                 "a saved settings file does not load");
     // Values 3 to 6 of the NOT line come in replies only and are never written.
     for (size_t slot = 12; slot < px1::kPX1AdvancedSlots; ++slot) again.advanced[slot] = settings.advanced[slot];
+    // A loaded line loses its trailing blanks: so does the value that ends it
+    // (FTP, PPP, SEGSIZE and NOT end with slots 5, 7, 9 and 11).
+    for (size_t slot : {5, 7, 9, 11}) {
+        std::string& value = settings.advanced[slot];
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    }
     fuzz::Check(again == settings, "a saved settings file loads other settings");
 }
 
