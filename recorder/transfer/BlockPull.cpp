@@ -97,6 +97,7 @@ void BlockPull::RequestNextBlock(uint32_t pages) {
     m_Blocks.Flip();
     m_Blocks.ClearCurrent();
     m_TimeoutSeen = false;
+    m_StallRepeats = 0;
     m_WatchdogArmed = false;
     m_Host->KillTimer(TimerWatchdog);
     ArmBlockTimeout(pages);
@@ -168,6 +169,7 @@ void BlockPull::KeepAsPrevious(uint32_t pages) {
 
 void BlockPull::ResetRepeats() {
     m_TimeoutRepeats = 0;
+    m_StallRepeats = 0;
     m_TimeoutSeen = false;
 }
 
@@ -211,10 +213,17 @@ void BlockPull::OnWatchdog() {
     m_TimeoutRepeats = 0;
     m_WatchdogArmed = false;
     if (!repeat) return;
-    if (m_Client->RepeatsStalledBlock())
-        RepeatBlock(m_Client->PagesPerBlock());
-    else
+    if (!m_Client->RepeatsStalledBlock()) {
         Abort("");
+        return;
+    }
+    // A recorder that never sends the whole block would be asked for it for ever.
+    if (++m_StallRepeats > kTimeoutRepeatLimit) {
+        m_StallRepeats = 0;
+        m_Client->OnSilence();
+        return;
+    }
+    RepeatBlock(m_Client->PagesPerBlock());
 }
 
 void BlockPull::OnBlockTimeout() {

@@ -172,6 +172,9 @@ private:
     uint16_t m_Mode = ReceiveMode::LineMode;
     BlockReceiver m_Blocks;
     uint16_t m_TimeoutRepeats = 0;
+    // Repeats of one block that stalled part-way or overran; past the
+    // time-out limit the recorder counts as silent, as after time-outs.
+    uint16_t m_StallRepeats = 0;
     int16_t m_CancelTries = 0;
     bool m_TimeoutSeen = false;
     bool m_WatchdogArmed = false;

@@ -97,6 +97,7 @@ void DownloadEngine::OnDownloadCancelled() {
 void DownloadEngine::OnDownloadTimeout() {
     m_Pull.Stop();
     if (m_RowBeingDownloaded < 0) return;
+    LogBoth(" " + LoadResString(ids::IDS_DOWNLOAD_RECORDER_TIMED_OUT) + "\r\n");
     FinishRecordingDownload();
 }
 

@@ -11,9 +11,11 @@
 
 #include "common/TextHelpers.h"
 #include "common/SafeFileName.h"
+#include "language/ids.h"
 #include "platform/FileHandle.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
+#include "platform/StringTable.h"
 #include "tests/common/TempFolder.h"
 #include "tests/recorder/transfer/DownloadTestRig.h"
 
@@ -221,6 +223,29 @@ TEST_F(DownloadEngineTest, ElevenTimeoutsMarkTheDownloadInterruptedAndCancelThre
     EXPECT_FALSE(std::filesystem::exists(Segment(9, 1)));
     // Whole pages stay on disk for a resume.
     EXPECT_EQ(std::filesystem::file_size(Segment(8, 1)), 1712u + 3 * 32 * 528);
+}
+
+// A recorder that sends only part of each block: the watchdog asks for the
+// block again, but not for ever; past the time-out limit the recorder counts
+// as silent, and the identification that follows resumes the download.
+TEST_F(DownloadEngineTest, ABlockThatNeverComesWholeEndsAsSilence) {
+    const FakeRecording& r = AddRecording(8, 200);
+    sim::DownloadFaults faults;
+    faults.cutBlocksShort = true;
+    SetFaults(faults);
+    Download();
+    EXPECT_EQ(Pulls('R'), 10);
+    EXPECT_TRUE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_EQ(host.reidentifications, 1);
+
+    SetFaults({});
+    platform::Profile().SetInt("Options", "Unattended", 1);
+    engine.CheckInterruptedDownload();
+    link.Run();
+    platform::Profile().SetInt("Options", "Unattended", 0);
+    ExpectChainOnDisk(8, ExpectedChain(r, 0));
 }
 
 // The link never dropped, so no reconnection identifies the recorder: the
@@ -556,6 +581,12 @@ TEST_F(RecorderTimeoutTest, ItsTimeoutLineInBlockModeEndsTheRecording) {
     EXPECT_EQ(pull.Mode(), ReceiveMode::LineMode);
     EXPECT_FALSE(engine.Interrupted().set);
     EXPECT_FALSE(running);
+    // Why the first recording stayed short is said in both logs.
+    const std::string why = platform::LoadResString(ids::IDS_DOWNLOAD_RECORDER_TIMED_OUT);
+    EXPECT_NE(host.log.find(" " + why + "\r\n"), std::string::npos);
+    std::ifstream in(folder.File("Site.V2-0815.1.txt"), std::ios::binary);
+    const std::string downloadLog{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(downloadLog.find(why), std::string::npos);
 }
 
 TEST_F(DownloadEngineTest, TimeoutLineKillsEveryDownloadTimer) {
