@@ -679,11 +679,13 @@ struct RecorderSim::Impl {
         transfer.lastPos = transfer.next;
         transfer.lastCount = count;
         transfer.next += count;
+        const bool late = faults.lateFromBlock && blocksSent >= *faults.lateFromBlock &&
+                          blocksSent - *faults.lateFromBlock < faults.lateBlocks;
         ++blocksSent;
-        SendBlock(transfer.lastPos, count);
+        SendBlock(transfer.lastPos, count, late ? faults.lateBlockMs : 0);
     }
 
-    void SendBlock(size_t pos, size_t count) {
+    void SendBlock(size_t pos, size_t count, uint64_t delayMs = 0) {
         const auto& fx = FixtureFor(transfer.recording);
         std::string bytes;
         bytes.reserve(count * recordings::kPageSize);
@@ -710,7 +712,7 @@ struct RecorderSim::Impl {
             --overfullLeft;
             bytes.push_back('\0');
         }
-        Enqueue(std::move(bytes));
+        Enqueue(std::move(bytes), delayMs);
         transfer.lastActivityMs = QueueEndMs();
         if (hangUp) {
             hangUpDone = true;
