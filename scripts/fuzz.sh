@@ -47,7 +47,7 @@ while read -r _ name; do targets+=("$name"); done < <(
         name=$(basename "$bin")
         name=${name#fuzz_}
         if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
-        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" 2>/dev/null | tail -1)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" 2>/dev/null | tail -1 || true)
         echo "${rate:-0} $name"
     done | sort -n)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 2; }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "common/CommsLogText.h"
 #include "links/TransportFactory.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
@@ -20,6 +19,7 @@
 #include "recorder/dialect/RecorderDeviceFamily.h"
 #include "recorder/dialect/RecorderSession.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/LineChecks.h"
 #include "tests/fuzz/ScratchFiles.h"
 #include "tests/recorder/transfer/DownloadTestRig.h"
 
@@ -27,10 +27,7 @@ namespace {
 
 using namespace recorder;
 
-void CheckLogText(const std::string& text) {
-    for (unsigned char c : PrepareCommsLogText(text))
-        fuzz::Check(c >= 0x20 || c == '\r' || c == '\n' || c == '\t', "a control character reaches the log");
-}
+using fuzz::CheckLogText;
 
 // The line: what the device sent waits here until the session reads it.
 struct Wire {
