@@ -151,8 +151,8 @@ void LinkSession::OnReplyTimeout() {
     const SpeedSearchStep step = search.Step(code, IsVirtualCode(code), m_Settings.commsOverride);
     if (step.baud)
         SetLinkBaud(*step.baud);
-    else
-        // Nothing else to try at this speed: perhaps the recorder answers late.
+    else if (++m_StepsKeepingSpeed >= kSearchSteps)
+        // A whole round of the search went unanswered at this speed: perhaps the recorder answers late.
         m_ReplyBackoffMs = std::min(2 * std::max(m_ReplyBackoffMs, m_DefaultLinkTimeouts[TimeoutReply]),
                                     std::max(kMaxBackoffReplyMs, m_DefaultLinkTimeouts[TimeoutReply]));
     ResetSession();
@@ -263,6 +263,7 @@ bool LinkSession::IsVirtualLinkPort() const { return IsVirtualCode(m_Settings.po
 
 void LinkSession::SetLinkTimeouts() {
     m_ReplyBackoffMs = 0;
+    m_StepsKeepingSpeed = 0;
     m_LateReplyLogged = false;
     m_FirstUnansweredMs = 0;
     const LinkTimeouts t = LinkTimeoutsFor(m_Settings.port, IsVirtualLinkPort());

@@ -185,9 +185,10 @@ public:
     bool DispatchReceivedLines();
 
     void OnTimerTick(int id) override;
-    // Pings again, then steps the speed search; a step that keeps the speed
-    // doubles the reply time-out instead (up to kMaxBackoffReplyMs), for a
-    // recorder that answers late. A reply that comes late lengthens it too.
+    // Pings again, then steps the speed search; once a whole round of steps
+    // kept the speed, each further one doubles the reply time-out (up to
+    // kMaxBackoffReplyMs), for a recorder that answers late. A reply that
+    // comes late lengthens it too.
     void OnReplyTimeout();
     static constexpr int32_t kMaxBackoffReplyMs = 4000;
 
@@ -235,6 +236,8 @@ private:
     // A reply time-out lengthened while the speed search keeps the speed
     // (0: none); it outlasts session resets until the link opens again.
     int32_t m_ReplyBackoffMs = 0;
+    // Search steps that kept the speed since the last reply or link opening.
+    int m_StepsKeepingSpeed = 0;
     bool m_LateReplyLogged = false;
     // The first command with a reply timer since the last reply (0: none).
     uint64_t m_FirstUnansweredMs = 0;

@@ -126,6 +126,7 @@ bool LinkSession::HandleReply(const std::string& line) {
 void LinkSession::NoteReplyTime() {
     const uint64_t sent = m_FirstUnansweredMs;
     m_FirstUnansweredMs = 0;
+    m_StepsKeepingSpeed = 0;
     const int32_t usual = m_DefaultLinkTimeouts[TimeoutReply];
     const int32_t most = std::max(kMaxBackoffReplyMs, usual);
     const uint64_t took = sent == 0 ? 0 : platform::NowMs() - sent;
