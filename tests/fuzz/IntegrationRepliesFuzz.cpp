@@ -16,12 +16,9 @@
 #include "integrations/t2/T2Session.h"
 #include "integrations/v5/V5Session.h"
 #include "integrations/w2plus/W2PlusSession.h"
-#include "platform/ProfileFile.h"
-#include "platform/Prompt.h"
-#include "platform/VirtualClock.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/LineChecks.h"
-#include "tests/fuzz/ScratchFiles.h"
 
 namespace {
 
@@ -336,17 +333,9 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        platform::SetProfilePath(fuzz::ScratchPath("corvane2.ini"));
-        return true;
-    }();
-    (void)once;
+    fuzz::Stage stage;
+    platform::VirtualClock& clock = stage.clock;
     fuzz::FuzzBytes in(data, size);
-    fuzz::ClearScratchFolder();
-    platform::VirtualClock clock;
-    platform::SetClock(&clock);
-    platform::ScriptedPrompt prompt;
-    platform::SetPrompt(&prompt);
     switch (in.Range(0, 3)) {
         case 0: {
             T2Rig rig(in);
@@ -357,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {
             DX10Rig rig(in);
             rig.session.Init();
-            while (!in.Empty()) rig.Step(in.Byte(), clock, prompt);
+            while (!in.Empty()) rig.Step(in.Byte(), clock, stage.prompt);
             break;
         }
         case 2: {
@@ -375,7 +364,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     }
-    platform::SetPrompt(nullptr);
-    platform::SetClock(nullptr);
     return 0;
 }

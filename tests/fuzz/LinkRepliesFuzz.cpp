@@ -19,6 +19,7 @@
 #include "recorder/dialect/RecorderDeviceFamily.h"
 #include "recorder/dialect/RecorderSession.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/LineChecks.h"
 #include "tests/fuzz/ScratchFiles.h"
 #include "tests/recorder/transfer/DownloadTestRig.h"
@@ -167,17 +168,9 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        platform::SetProfilePath(fuzz::ScratchPath("corvane2.ini"));
-        return true;
-    }();
-    (void)once;
+    fuzz::Stage stage;
+    platform::VirtualClock& clock = stage.clock;
     fuzz::FuzzBytes in(data, size);
-    fuzz::ClearScratchFolder();
-    platform::VirtualClock clock;
-    platform::SetClock(&clock);
-    platform::ScriptedPrompt prompt;
-    platform::SetPrompt(&prompt);
     {
         Wire wire;
         for (LinkKind kind : {LinkKind::None, LinkKind::Com, LinkKind::TetherI, LinkKind::Tether2,
@@ -266,7 +259,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               LinkKind::QuickUSBDual, LinkKind::Tether3, LinkKind::Bluetooth, LinkKind::PX1})
             SetTransportOpener(kind, {});
     }
-    platform::SetPrompt(nullptr);
-    platform::SetClock(nullptr);
     return 0;
 }

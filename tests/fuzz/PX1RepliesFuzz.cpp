@@ -8,10 +8,9 @@
 #include <string>
 
 #include "common/DateTime.h"
-#include "platform/Prompt.h"
-#include "platform/VirtualClock.h"
 #include "storeforward/px1/PX1Session.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/LineChecks.h"
 #include "tests/fuzz/ScratchFiles.h"
 
@@ -51,12 +50,8 @@ DateTime SomeDate(fuzz::FuzzBytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Stage stage;
     fuzz::FuzzBytes in(data, size);
-    fuzz::ClearScratchFolder();
-    platform::VirtualClock clock;
-    platform::SetClock(&clock);
-    platform::ScriptedPrompt prompt;
-    platform::SetPrompt(&prompt);
     {
         Host host;
         PX1Session session(host);
@@ -78,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 7: session.StopActivity(); break;
                 case 8: session.OnHidden(); break;
                 case 9: {
-                    prompt.QueuePath(fuzz::WriteScratchFile("unit.set", in.Piece()));
+                    stage.prompt.QueuePath(fuzz::WriteScratchFile("unit.set", in.Piece()));
                     session.LoadSettingsFile();
                     break;
                 }
                 case 10: session.ResetToDefaults(SomeDate(in)); break;
                 case 11: session.UpdateControls(in.Bool()); break;
                 case 12: host.rights = !host.rights; break;
-                case 13: clock.Advance(in.Range(1, 10000)); break;
+                case 13: stage.clock.Advance(in.Range(1, 10000)); break;
                 default: {
                     const int taken = session.ParseReply(fuzz::ReceivedLine(in));
                     fuzz::Check(taken == 0 || taken == 1, "a reply is taken with another value");
@@ -95,7 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         session.Detach();
     }
-    platform::SetPrompt(nullptr);
-    platform::SetClock(nullptr);
     return 0;
 }

@@ -10,9 +10,8 @@
 #include "common/DateTime.h"
 #include "integrations/qseries/QSeriesEvents.h"
 #include "integrations/qseries/QSeriesSession.h"
-#include "platform/Prompt.h"
-#include "platform/VirtualClock.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/FuzzStage.h"
 
 namespace {
 
@@ -61,11 +60,8 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Stage stage;
     fuzz::FuzzBytes in(data, size);
-    platform::VirtualClock clock;
-    platform::SetClock(&clock);
-    platform::ScriptedPrompt prompt;
-    platform::SetPrompt(&prompt);
     {
         Host host;
         QSeriesSession session(in.Bool() ? Model::Q2 : Model::Q1, host);
@@ -78,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 0: session.ReadDevice(); break;
                 case 1: session.DownloadEvents(); break;
                 case 2: session.WriteDevice(); break;
-                case 3: clock.Advance(in.Range(1, 12000)); break;
+                case 3: stage.clock.Advance(in.Range(1, 12000)); break;
                 case 4: session.StopActivity(); break;
                 case 5: host.cancelled = true; break;
                 case 6: host.busy = !host.busy; break;
@@ -103,7 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const QSeriesEvent& e : events) Host::CheckLogText(e.text);
         session.Detach();
     }
-    platform::SetPrompt(nullptr);
-    platform::SetClock(nullptr);
     return 0;
 }

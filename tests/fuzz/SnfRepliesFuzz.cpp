@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Prompt.h"
-#include "platform/VirtualClock.h"
 #include "storeforward/receiver/SnfReceiverPages.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/ScratchFiles.h"
 
 namespace {
@@ -41,12 +40,8 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Stage stage;
     fuzz::FuzzBytes in(data, size);
-    fuzz::ClearScratchFolder();
-    platform::VirtualClock clock;
-    platform::SetClock(&clock);
-    platform::ScriptedPrompt prompt;
-    platform::SetPrompt(&prompt);
     {
         Host host;
         snf::SnfReceiverPages pages(host);
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 0: pages.ReadDevice(); break;
                 case 1: pages.Downloads().StartDownload(in.Range(0, 3)); break;
                 case 2: pages.Downloads().CancelByUser(); break;
-                case 3: clock.Advance(in.Range(1, 11000)); break;
+                case 3: stage.clock.Advance(in.Range(1, 11000)); break;
                 case 4: {
                     const std::string_view bytes = in.Piece();
                     pages.Downloads().OnData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -74,7 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         pages.StopActivity();
     }
-    platform::SetPrompt(nullptr);
-    platform::SetClock(nullptr);
     return 0;
 }

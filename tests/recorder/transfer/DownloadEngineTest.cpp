@@ -47,6 +47,13 @@ protected:
         engine.OnDownload();
         link.Run();
     }
+    // The check at the end of an identification, with Unattended set.
+    void ResumeUnattended() {
+        platform::Profile().SetInt("Options", "Unattended", 1);
+        engine.CheckInterruptedDownload();
+        link.Run();
+        platform::Profile().SetInt("Options", "Unattended", 0);
+    }
 
     std::string Base(uint32_t number) const { return folder.File("Site.V2-0815." + std::to_string(number)); }
     std::string Segment(uint32_t number, uint32_t seg) const { return recordings::SegmentFileName(Base(number), seg); }
@@ -241,10 +248,7 @@ TEST_F(DownloadEngineTest, ABlockThatNeverComesWholeEndsAsSilence) {
     EXPECT_EQ(host.reidentifications, 1);
 
     SetFaults({});
-    platform::Profile().SetInt("Options", "Unattended", 1);
-    engine.CheckInterruptedDownload();
-    link.Run();
-    platform::Profile().SetInt("Options", "Unattended", 0);
+    ResumeUnattended();
     ExpectChainOnDisk(8, ExpectedChain(r, 0));
 }
 
@@ -265,10 +269,7 @@ TEST_F(DownloadEngineTest, ARecorderThatFellSilentIsIdentifiedAgainToResume) {
     EXPECT_EQ(host.reidentifications, 1);
 
     SetFaults({});
-    platform::Profile().SetInt("Options", "Unattended", 1);
-    engine.CheckInterruptedDownload();
-    link.Run();
-    platform::Profile().SetInt("Options", "Unattended", 0);
+    ResumeUnattended();
     EXPECT_FALSE(engine.Interrupted().set);
     ExpectChainOnDisk(8, ExpectedChain(r8, 0));
     ExpectChainOnDisk(9, ExpectedChain(r9, 0));
@@ -291,10 +292,7 @@ TEST_F(DownloadEngineTest, ResumeAfterAHangUpGivesTheCleanChain) {
     }
     SetFaults({});
     host.recordings[0].selected = true;
-    platform::Profile().SetInt("Options", "Unattended", 1);
-    engine.CheckInterruptedDownload();
-    link.Run();
-    platform::Profile().SetInt("Options", "Unattended", 0);
+    ResumeUnattended();
     EXPECT_TRUE(host.questions.empty());
     ExpectChainOnDisk(8, ExpectedChain(r, 1980));
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 2100);

@@ -163,6 +163,13 @@ protected:
 
     // The download button pressed.
     void PressDownload() { ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD)); }
+    // The download pressed, and the recorder hangs up once this page has gone out.
+    bool DownloadUntilHangUp(uint32_t afterPage) {
+        sim::DownloadFaults faults;
+        faults.hangUpAfterPage = afterPage;
+        sim->SetFaults(faults);
+        return testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD) && Drive([&] { return !wnd->IsLinkOpen(); });
+    }
 
     std::string Base(uint16_t number) const {
         return downloadFolder + "/Default." + kRecorderId + "." + std::to_string(number);
@@ -489,11 +496,7 @@ TEST_F(DownloadWindowTest, InterruptedDownloadShowsTheNoticeUntilItsOK) {
     Start("Unattended=0\n");
     Connect();
     Select({0});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(80));
     ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_EQ(wnd->InterruptedNotice(), nullptr);
 
@@ -533,11 +536,7 @@ TEST_F(DownloadWindowTest, ALostLinkReleasesTheDownloadButtonAndTheFileCommands)
     Start("Unattended=0\nShowInterruptedDNLMsg=0\n");
     Connect();
     Select({0});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(80));
     testsupport::Advance(10000);
     testsupport::PumpEvents();
     ASSERT_FALSE(wnd->IsLinkOpen());
@@ -598,11 +597,7 @@ TEST_F(DownloadWindowTest, ResumeGoesOnWhenTheListedStartIsASecondOff) {
     Start("Unattended=1\n");
     Connect();
     Select({0});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(80));
     ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
     ASSERT_TRUE(runner->ComeBack());
     ASSERT_TRUE(Drive([&] { return Converted({1}); }));
@@ -627,11 +622,7 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
     Start(c.unattended ? "Unattended=1\n" : "Unattended=0\nShowInterruptedDNLMsg=0\n");
     Connect();
     Select({0, 1});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = c.hangUpAfterPage;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(c.hangUpAfterPage));
     EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     // Whole pages only stay on disk.
