@@ -120,6 +120,18 @@ public:
     void ShowTestModeNotice() override {}
     bool ConfirmLowLevelFormat() override { return true; }
     bool IsConversionRunning() override { return false; }
+    void SelectProfileForSettings(int32_t, int, int, int) override {}
+    void SelectProfileByName(const std::string& name) override { CheckLogText(name); }
+    void ShowProfileCapacity() override {}
+    void ShowPinEntry() override {}
+    void ShowMessageLater(const std::string& text, unsigned) override { CheckLogText(text); }
+    void AskForNewPin(bool) override {}
+    bool BeginTimerProgramme() override { return true; }
+    void ShowTimerSlot(const TimerSlot& slot, bool) override {
+        fuzz::Check(slot.start.IsValid(), "a timer slot shown with an impossible start");
+    }
+    void ShowTimerProgramme(const DateTime&) override {}
+    void ShowTimerModeOptions() override {}
     // PreviewHost
     bool SendByte(uint8_t b) override { return link->SendByte(static_cast<char>(b)); }
     bool SendLine(const std::string& line) override { return link->SendCommand(line, false); }
@@ -232,13 +244,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 case 8: {
                     // The recorder's own commands from the menus.
-                    switch (in.Byte() % 7) {
+                    switch (in.Byte() % 12) {
                         case 0: session->OnRecorderClock(); break;
                         case 1: session->OnVoxOn(); break;
                         case 2: session->OnErase(); break;
                         case 3: session->OnLowLevelFormat(); break;
                         case 4: session->OnBadBlockReport(); break;
                         case 5: session->OnLeaveTestMode(); break;
+                        case 6: session->OnChangePin(); break;
+                        case 7: session->SendPinResponse(std::string(in.Piece(6))); break;
+                        case 8: session->OnReadTimerProgram(); break;
+                        case 9: {
+                            TimerSlot slot;
+                            slot.slot = in.Range(0, 9);
+                            slot.start = DateTime(2024, 5, 17, 10, 20, 30);
+                            slot.durationSeconds = in.U32();
+                            session->WriteTimerProgramme({slot});
+                            break;
+                        }
+                        case 10: session->LeaveTimerMode(); break;
                         default: session->ListRecordings(); break;
                     }
                     break;
