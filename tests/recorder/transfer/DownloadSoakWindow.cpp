@@ -110,7 +110,10 @@ public:
         m_downloadStartMs = Clock().NowMs();
         if (!testsupport::PressToggleButton(m_wnd, ids::IDC_DOWNLOAD)) return Failure("no download button");
         if (!Drive([&] { return Settled(); }, 3600000, 20000)) return Failure("the download did not settle");
-        return Verify();
+        std::string failure = Verify();
+        // A session that held leaves nothing behind; a failed one its folders.
+        m_keepFolders = !failure.empty();
+        return failure;
     }
 
 private:
@@ -237,6 +240,7 @@ private:
         m_sim.reset();
         std::error_code ec;
         fs::current_path(fs::temp_directory_path(), ec);
+        if (!m_keepFolders && !m_root.empty()) fs::remove_all(m_root, ec);
     }
 
     // The faults that end by themselves in the real world end here too.
@@ -308,7 +312,8 @@ private:
 
     std::string Failure(const std::string& what) const {
         std::string text = "session seed " + std::to_string(m_seed) + " (" + Kinds() + ", Acceleration " +
-                           std::to_string(m_acceleration) + ", IM2CutSize " + std::to_string(m_cutMiB) + "): " + what;
+                           std::to_string(m_acceleration) + ", IM2CutSize " + std::to_string(m_cutMiB) + "): " + what +
+                           " (its folders stay in " + m_root + ")";
         if (m_wnd && m_wnd->CommsLog()) {
             const std::string log = CommsLog();
             text += "\n--- communications log (end)\n" + log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
@@ -453,6 +458,7 @@ private:
     std::mt19937 m_rng;
     Counts& m_counts;
     std::string m_root;
+    bool m_keepFolders = true;
     int32_t m_acceleration = 32;
     int m_cutMiB = 0;
     sim::RecorderSimConfig m_config;
