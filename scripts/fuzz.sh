@@ -67,10 +67,14 @@ run_one() {
                 -artifact_prefix="$findings/")
     [ -f "$dict" ] && args+=(-dict="$dict")
     [ "$runs" -gt 0 ] && args+=(-runs="$runs")
+    # The result is written whatever it is: a failing target must not leave
+    # an earlier run's result in place.
+    rm -f "$logs/$name.rc"
+    local rc=0
     TMPDIR="$scratch/$name" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" "$seeds" >"$logs/$name.log" 2>&1
-    echo $? >"$logs/$name.rc"
+        "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" "$seeds" >"$logs/$name.log" 2>&1 || rc=$?
+    echo "$rc" >"$logs/$name.rc"
 }
 
 echo "Fuzzing ${#targets[@]} targets for $seconds s each$([ "$runs" -gt 0 ] && echo " or $runs runs"), $jobs at a time."

@@ -13,6 +13,7 @@
 #include "links/TransportFactory.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompt.h"
+#include "platform/UiQueue.h"
 #include "platform/VirtualClock.h"
 #include "recorder/app/FamilyRegistry.h"
 #include "recorder/app/LinkSession.h"
@@ -221,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link->OpenLink();
 
         while (!in.Empty()) {
+            // As the main loop would between two events.
+            platform::DrainUiQueue();
             const uint8_t op = in.Byte();
             switch (op % 16) {
                 case 0: clock.Advance(in.Range(1, 40000)); break;
