@@ -136,14 +136,12 @@ void CCommsLogDlg::AppendText(const wxString& text) {
             m_edit->Remove(0, static_cast<long>(kCommsLogTrimChars));
             length = m_edit->GetLastPosition();
         }
-        CommsLogEntry entry = PrepareCommsLogText(copy);
-        const long takeBack = std::min<long>(static_cast<long>(entry.takeBack), length);
+        copy = PrepareCommsLogText(copy);
         // The control ends its lines with a line feed alone.
-        wxString shown = wxString::FromUTF8(entry.text);
+        wxString shown = wxString::FromUTF8(copy);
         shown.Replace("\r\n", "\n");
-        m_edit->Replace(length - takeBack, length, shown);
+        m_edit->Replace(length, length, shown);
         m_edit->ShowPosition(m_edit->GetLastPosition());
-        copy = std::move(entry.text);
     }
     WriteLogLine(copy);
 }

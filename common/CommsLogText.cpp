@@ -1,32 +1,29 @@
 #include "common/CommsLogText.h"
 
+#include <cstdio>
+
 #include "common/TextEncoding.h"
 
-CommsLogEntry PrepareCommsLogText(const std::string& utf8) {
-    std::u32string chars;
-    for (size_t pos = 0; pos < utf8.size();)
-        chars += text::DecodeChar8(utf8, pos);
+namespace {
+bool IsShownEscaped(char32_t c) { return (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F); }
+}  // namespace
 
-    CommsLogEntry entry;
-    std::u32string kept;
-    kept.reserve(chars.size());
-    for (char32_t c : chars) {
-        if (c == U'\b') {
-            if (kept.empty())
-                ++entry.takeBack;
-            else
-                kept.pop_back();
-        } else {
-            kept += c;
-        }
-    }
-
-    for (char32_t c : kept) {
+std::string PrepareCommsLogText(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = text::DecodeChar8(utf8, pos);
         if (c == U'\n')
             continue;
-        text::AppendUtf8(entry.text, c);
-        if (c == U'\r')
-            entry.text += '\n';
+        if (c == U'\r') {
+            out += "\r\n";
+        } else if (IsShownEscaped(c)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            text::AppendUtf8(out, c);
+        }
     }
-    return entry;
+    return out;
 }

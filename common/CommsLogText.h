@@ -8,11 +8,9 @@
 constexpr size_t kCommsLogMaxChars = 16383;
 constexpr size_t kCommsLogTrimChars = 4097;
 
-struct CommsLogEntry {
-    std::string text;     // UTF-8, every line end CR LF
-    size_t takeBack = 0;  // characters to remove from what is already shown
-};
-
-// A backspace removes the character before it; a leading one takes back a
-// character already shown. Line feeds are dropped and every CR becomes CR LF.
-CommsLogEntry PrepareCommsLogText(const std::string& utf8);
+// UTF-8 with every line end CR LF: line feeds are dropped and every CR
+// becomes CR LF. Every other control character but the tab (backspace,
+// escape, delete, the C1 controls) is shown as "\xNN", so that text from a
+// device can neither rub out what is shown nor drive a terminal that shows
+// the file.
+std::string PrepareCommsLogText(const std::string& utf8);

@@ -10,6 +10,9 @@
 
 class CFile64 {
 public:
+    // The createMode of files that hold recordings or what is made of them.
+    static constexpr unsigned kOwnerOnly = 0600;
+
     // Open's arguments keep the values of the classic file-creation API.
     enum Access : uint32_t { genericRead = 0x80000000u, genericWrite = 0x40000000u };
     enum Share : uint32_t { shareNone = 0, shareRead = 1, shareWrite = 2, shareDelete = 4 };

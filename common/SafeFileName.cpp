@@ -16,6 +16,11 @@ bool IsUnsafeChar(unsigned char c) {
 }  // namespace
 
 std::string SafeFileNamePart(std::string_view name) {
+    if (name.size() > kMaxFileNamePart) {
+        size_t cut = kMaxFileNamePart;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name = name.substr(0, cut);
+    }
     std::string out;
     out.reserve(name.size());
     for (unsigned char c : name) out += IsUnsafeChar(c) ? '_' : static_cast<char>(c);

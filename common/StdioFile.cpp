@@ -41,6 +41,7 @@ bool CStdioFile::Open(const std::string& name, unsigned flags, CFileException* e
     m_text = !(flags & typeBinary);
     m_ahead.clear();
     m_aheadPos = 0;
+    m_pendingUnit = 0;
     return true;
 }
 
@@ -111,12 +112,14 @@ uint64_t CStdioFile::Seek(int64_t offset, int origin) {
         throw CFileException(CFileException::badSeek, platform::fileerror::kInvalid, m_fileName);
     m_ahead.clear();
     m_aheadPos = 0;
+    m_pendingUnit = 0;
     RawSeek(static_cast<uint64_t>(base + offset));
     return static_cast<uint64_t>(base + offset);
 }
 
 bool CStdioFile::ReadString(std::string& out) {
     out.clear();
+    m_pendingUnit = 0;
     std::string bytes;
     bool any = false;
     while (Fill(1) > 0) {
@@ -142,10 +145,14 @@ bool CStdioFile::ReadString(std::string& out) {
 
 char16_t* CStdioFile::ReadString(char16_t* buffer, unsigned max) {
     if (max < 2)
-        return buffer;
-    if (Fill(1) == 0)
         return nullptr;
     unsigned n = 0;
+    if (m_pendingUnit != 0) {
+        buffer[n++] = m_pendingUnit;
+        m_pendingUnit = 0;
+    } else if (Fill(1) == 0) {
+        return nullptr;
+    }
     while (n + 1 < max && Fill(4) > 0) {
         if (m_text && m_ahead[m_aheadPos] == '\r' && Fill(2) >= 2 && m_ahead[m_aheadPos + 1] == '\n')
             ++m_aheadPos;
@@ -154,8 +161,15 @@ char16_t* CStdioFile::ReadString(char16_t* buffer, unsigned max) {
         const char32_t c = text::DecodeChar8(window, used);
         std::u16string units;
         text::AppendUtf16(units, c);
-        if (n + units.size() + 1 > max)
+        if (n + units.size() + 1 > max) {
+            if (n > 0)
+                break;
+            // Room for one unit only: the pair goes out in two reads.
+            buffer[n++] = units[0];
+            m_pendingUnit = units[1];
+            m_aheadPos += used;
             break;
+        }
         for (char16_t u : units)
             buffer[n++] = u;
         m_aheadPos += used;

@@ -36,7 +36,9 @@ public:
     // One line without its line end; false when nothing was left to read.
     virtual bool ReadString(std::string& out);
     // At most max - 1 UTF-16 code units of one line, its line end ("\n")
-    // included, and a terminating zero; null when nothing was left to read.
+    // included, and a terminating zero; null when nothing was left to read
+    // or max leaves no room for a unit. With room for one unit a character
+    // of two units comes in two reads.
     virtual char16_t* ReadString(char16_t* buffer, unsigned max);
     // In text mode every line feed is written as CR LF.
     void WriteString(const std::string& text);
@@ -73,4 +75,6 @@ private:
     bool m_text = true;
     std::string m_ahead;
     size_t m_aheadPos = 0;
+    // The second unit of a character whose first the last read gave.
+    char16_t m_pendingUnit = 0;
 };

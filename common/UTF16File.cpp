@@ -124,7 +124,7 @@ char16_t* CUTF16File::ReadString(char16_t* buffer, unsigned max) {
     if (!m_unicode)
         return CStdioFile::ReadString(buffer, max);
     if (max < 2)
-        return buffer;
+        return nullptr;
     char16_t unit;
     if (!PeekUnit(unit))
         return nullptr;

@@ -1021,4 +1021,11 @@ constexpr int IDS_PX1_WIZARD_CAPTION = 39706;
 constexpr int IDS_PX1_WIZARD_PAGE = 39707;
 // end of the PX1 set-up wizard block
 
+// Downloads that meet a bad link or bad names: texts of this program's own
+constexpr int IDS_DOWNLOAD_REIDENTIFY = 39900;
+constexpr int IDS_DOWNLOAD_NO_RECORDER_ID = 39901;
+constexpr int IDS_DOWNLOAD_FILE_NOT_OPENED = 39902;
+constexpr int IDS_RECORDER_ANSWERS_LATE = 39903;
+constexpr int IDS_DOWNLOAD_RECORDER_TIMED_OUT = 39904;
+
 }  // namespace ids

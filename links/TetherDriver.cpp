@@ -11,20 +11,6 @@ void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-int FromPipe(int r) {
-    switch (r) {
-        case UsbPipeOk: return TetherOk;
-        case UsbPipeTimeout: return TetherTimeout;
-        case UsbPipeOverflow: return TetherOverflow;
-        case UsbPipeInterrupted: return UsbPipeInterrupted;
-        default: return TetherFailure;
-    }
-}
-
 }  // namespace
 
 std::vector<std::string> BuildTetherFrames(uint32_t code, const void* payload, size_t length) {
@@ -76,61 +62,8 @@ int TetherDriver::SendU16(uint32_t code, uint16_t value) {
 
 int TetherDriver::SendVersionQuery() {
     const int r = SendCommand(TetherCmdVersion, nullptr, 0);
-    if (r == TetherOk) m_versionPending = true;
+    if (r == TetherOk) m_frames.ExpectVersionReply();
     return r;
-}
-
-int TetherDriver::ReadFrame(void* buffer, uint32_t room, uint32_t* length, uint32_t* code) {
-    if (!m_headerPending) {
-        uint8_t header[kTetherHeaderBytes];
-        const int r = FromPipe(m_pipe.Read(header, static_cast<int>(sizeof header)));
-        if (r != TetherOk) return r;
-        m_pendingCode = GetU32(header);
-        m_pendingLength = GetU32(header + 4);
-        if (m_pendingLength > kTetherMaxReplyLength) {
-            // Garbage where a header should be: what follows cannot be framed.
-            Purge();
-            return TetherFailure;
-        }
-        m_headerPending = true;
-    }
-    *code = m_pendingCode;
-    *length = m_pendingLength;
-    if (m_pendingLength > room) return TetherTooSmall;
-    const int r = FromPipe(m_pipe.Read(buffer, static_cast<int>(m_pendingLength)));
-    if (r != TetherOk) return r;
-    m_headerPending = false;
-    return TetherOk;
-}
-
-int TetherDriver::Receive(uint32_t expected, void* buffer, uint32_t room, uint32_t* length) {
-    bool probed = false;
-    for (;;) {
-        uint32_t code = 0;
-        int r = ReadFrame(buffer, room, length, &code);
-        if (r == UsbPipeInterrupted) return TetherTimeout;
-        if ((r == TetherOk || r == TetherTooSmall) && code == TetherCmdVersion) {
-            if (m_versionPending) {
-                m_versionPending = false;
-            } else {
-                // The answer to an earlier probe.
-                if (r == TetherTooSmall) {
-                    std::vector<uint8_t> scratch(*length);
-                    uint32_t dropped = 0;
-                    r = ReadFrame(scratch.data(), *length, &dropped, &code);
-                    if (r != TetherOk) return r == UsbPipeInterrupted ? TetherTimeout : r;
-                }
-                continue;
-            }
-        }
-        if (r == TetherTimeout && !probed) {
-            probed = true;
-            SendCommand(TetherCmdVersion, nullptr, 0);
-            continue;
-        }
-        if (r != TetherOk) return r;
-        return code == expected ? TetherOk : TetherWrongCode;
-    }
 }
 
 int TetherDriver::Open(const platform::UsbPipeAddress& address, int index) {
@@ -145,7 +78,7 @@ int TetherDriver::Open(const platform::UsbPipeAddress& address, int index) {
     if (r == TetherOk) r = SendVersionQuery();
     char reply[kTetherVersionReplyBytes];
     uint32_t length = 0;
-    if (r == TetherOk) r = Receive(TetherCmdVersion, reply, sizeof reply, &length);
+    if (r == TetherOk) r = m_frames.Receive(*this, TetherCmdVersion, reply, sizeof reply, &length);
     if (r != TetherOk) {
         Close();
         return r;
@@ -164,8 +97,7 @@ void TetherDriver::Close() {
     if (!m_pipe.IsOpen()) return;
     SendCommand(TetherCmdClose, nullptr, 0);
     m_pipe.Close();
-    m_headerPending = false;
-    m_versionPending = false;
+    m_frames.Reset();
 }
 
 int TetherDriver::Write(const void* data, size_t length) {
@@ -176,13 +108,13 @@ int TetherDriver::Write(const void* data, size_t length) {
 int TetherDriver::Read(void* buffer, uint16_t* length) {
     if (length == nullptr) return TetherFailure;
     uint32_t got = 0;
-    const int r = Receive(TetherCmdData, buffer, *length, &got);
+    const int r = m_frames.Receive(*this, TetherCmdData, buffer, *length, &got);
     *length = static_cast<uint16_t>(got);
     return r;
 }
 
 int TetherDriver::Purge() {
-    m_headerPending = false;
+    m_frames.ForgetHeader();
     return m_pipe.Purge() ? TetherOk : TetherFailure;
 }
 

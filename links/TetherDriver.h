@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "links/CableAdvice.h"
+#include "links/TetherFrameReader.h"
 #include "links/UsbPipeDevice.h"
 
 enum TetherDriverCommand : uint32_t {
@@ -49,12 +50,12 @@ void SplitTetherVersion(const std::string& reply, std::string* firmware, std::st
 // must sit on a high-speed port.
 bool TetherFirmwareNeedsHighSpeed(const std::string& firmware);
 
-class TetherDriver {
+class TetherDriver : private TetherFrameSource {
 public:
     explicit TetherDriver(platform::UsbBulkBus& bus = platform::SystemUsbBulkBus(),
                           size_t ringCapacity = kUsbPipeRingBytes);
     // Closes the cable (command 4) when it is open.
-    ~TetherDriver();
+    ~TetherDriver() override;
     TetherDriver(const TetherDriver&) = delete;
     TetherDriver& operator=(const TetherDriver&) = delete;
 
@@ -99,15 +100,14 @@ private:
     int SendCommand(uint32_t code, const void* payload, size_t length);
     int SendU16(uint32_t code, uint16_t value);
     int SendVersionQuery();
-    int ReadFrame(void* buffer, uint32_t room, uint32_t* length, uint32_t* code);
-    int Receive(uint32_t expected, void* buffer, uint32_t room, uint32_t* length);
+    // TetherFrameSource: the read pipe, and probes through the write pipe.
+    int ReadExact(void* data, int length) override { return m_pipe.Read(data, length); }
+    void PurgeInput() override { m_pipe.Purge(); }
+    void SendProbe() override { SendCommand(TetherCmdVersion, nullptr, 0); }
 
     UsbPipeDevice m_pipe;
     CableProblem m_problem = CableProblem::None;
-    bool m_headerPending = false;
-    uint32_t m_pendingCode = 0;
-    uint32_t m_pendingLength = 0;
-    bool m_versionPending = false;
+    TetherFrameReader m_frames;
     std::string m_firmware;
     std::string m_hardware;
     std::atomic<bool> m_claimed{false};

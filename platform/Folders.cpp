@@ -17,7 +17,7 @@ bool CreateFolder(const std::string& path) {
         return false;
     if (GetPathKind(path) == PathKind::Folder)
         return true;
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     return GetPathKind(path) == PathKind::Folder;
 }

@@ -7,8 +7,8 @@ namespace platform {
 enum class PathKind { Missing, Folder, Other };
 
 PathKind GetPathKind(const std::string& path);
-// Creates the folder path (its parent must exist; an existing folder is
-// fine). True when path is a folder afterwards.
+// Creates the folder path owner-only (its parent must exist; an existing
+// folder is fine, as it is). True when path is a folder afterwards.
 bool CreateFolder(const std::string& path);
 
 }  // namespace platform

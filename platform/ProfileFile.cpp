@@ -16,6 +16,8 @@ namespace platform {
 
 namespace {
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -135,7 +137,7 @@ bool ProfileFile::Load() {
     }
     ::close(fd);
 
-    if (data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (data.compare(0, 3, kByteOrderMark) == 0)
         data.erase(0, 3);
 
     int badLines = 0;
@@ -213,7 +215,9 @@ bool ProfileFile::Save() const {
     }
     std::string text;
     for (const Section& s : m_sections) {
-        if (!s.name.empty() || &s != &m_sections.front()) {
+        // Keys above the first header belong to the unnamed section; one
+        // without keys needs its header to be there after a reload.
+        if (!s.name.empty() || &s != &m_sections.front() || s.entries.empty()) {
             if (!text.empty())
                 text += '\n';
             text += '[' + s.name + "]\n";
@@ -225,6 +229,11 @@ bool ProfileFile::Save() const {
             text += '\n';
         }
     }
+
+    // Load drops one byte-order mark: a first key that begins with one keeps
+    // it only behind a mark of the file's own.
+    if (text.compare(0, 3, kByteOrderMark) == 0)
+        text.insert(0, kByteOrderMark);
 
     const std::string folder = ParentFolder(m_path);
     MakePrivateFolders(folder);

@@ -30,7 +30,9 @@ WaveResult CFileWave::Open(const std::string& path, WaveAccess access, CFileExce
     m_lastWritten = 0;
     const uint32_t share = CFile64::shareRead | CFile64::shareWrite;
     if (access == WaveAccess::Write) {
-        if (!m_file.Open(path, CFile64::genericWrite, share, CFile64::createAlways, error))
+        // Recorded audio is for its owner's eyes only.
+        if (!m_file.Open(path, CFile64::genericWrite, share, CFile64::createAlways, error, CFile64::attributeNormal,
+                         CFile64::kOwnerOnly))
             return WaveResult::OpenFailed;
         const WaveHeaderBytes header = BuildWaveHeader(m_layout.format, kWaveHeaderSize - 8, 0);
         m_file.Write(header.data(), header.size());

@@ -204,7 +204,7 @@ RecordingResult Ix2SegmentWriter::Create(const std::string& path, CFileException
     if (m_file.IsOpen())
         m_file.Abort();
     if (!m_file.Open(path, CFile64::genericWrite, CFile64::shareRead | CFile64::shareWrite, CFile64::createAlways,
-                     error))
+                     error, CFile64::attributeNormal, CFile64::kOwnerOnly))
         return RecordingResult::OpenFailed;
     const RecordingResult r = WriteHeader(error);
     if (r != RecordingResult::Ok)
@@ -217,7 +217,7 @@ RecordingResult Ix2SegmentWriter::Open(const std::string& path, CFileException* 
     if (m_file.IsOpen())
         m_file.Abort();
     if (!m_file.Open(path, CFile64::genericRead | CFile64::genericWrite, CFile64::shareRead | CFile64::shareWrite,
-                     CFile64::openAlways, error))
+                     CFile64::openAlways, error, CFile64::attributeNormal, CFile64::kOwnerOnly))
         return RecordingResult::OpenFailed;
     try {
         m_file.SeekToEnd();

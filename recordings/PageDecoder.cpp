@@ -306,7 +306,8 @@ void ApplyGain(uint8_t* begin, uint8_t* end, Output output, double gain)
         const int limit = std::max(1, static_cast<int>(std::min(32768.0 / gain, 1073741824.0)));
         for (uint8_t* p = begin; p + 1 < end; p += 2) {
             const int v = std::clamp<int>(Word(p), -limit, limit - 1);
-            Store16(p, std::clamp(static_cast<int>(std::trunc(v * gain)), -32768, 32767));
+            // Clamped before the conversion: v × gain can leave int for a huge gain.
+            Store16(p, static_cast<int>(std::clamp(std::trunc(v * gain), -32768.0, 32767.0)));
         }
     } else if (output == Output::Pcm8) {
         for (uint8_t* p = begin; p < end; ++p)

@@ -42,8 +42,14 @@ bool CpuHasAvx2()
     return has;
 }
 
+// Only the code in here may use the vector unit; each compiler has its own
+// way of saying so.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 using namespace codec_tables;
 using V = __m256i;
@@ -65,15 +71,14 @@ V ByteTable(const int (&t)[16])
     return _mm256_load_si256(reinterpret_cast<const V*>(b));
 }
 
-// A code c in a 16-bit lane as the index form (c << 8) | 0x80: the table byte
-// lands in the high byte over a zero low byte, so an arithmetic shift by 8
-// gives it sign-extended.
-inline V CodeIndex(V code) { return _mm256_or_si256(_mm256_slli_epi16(code, 8), Set(0x80)); }
+// A nibble c of a byte in a 16-bit lane as the index form (c << 8) | 0x80:
+// the table byte lands in the high byte over a zero low byte, so an
+// arithmetic shift by 8 gives it sign-extended.
 inline V LowNibbleIndex(V byte) { return _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(byte, 8), Set(0x0F00)), Set(0x80)); }
 inline V HighNibbleIndex(V byte) { return _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(byte, 4), Set(0x0F00)), Set(0x80)); }
 inline V LookupSigned(V table, V index) { return _mm256_srai_epi16(_mm256_shuffle_epi8(table, index), 8); }
 
-// A 16-entry table of 16-bit values, looked up with a CodeIndex.
+// A 16-entry table of 16-bit values, looked up with a nibble index.
 struct WordTable {
     V low, high;
     template <class T>
@@ -490,7 +495,11 @@ void DecodeGroupAvx2(const uint8_t* pages, std::size_t count, const RecordingHea
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
 

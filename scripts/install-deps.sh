@@ -21,6 +21,8 @@ packages=(
   # A locale with a decimal comma and '.' grouping, so the tests that make
   # sure numbers on the wire ignore the user's locale run for real.
   locales
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs every test: the full
 # build (window tests under Xvfb; package_check installs into a scratch
 # prefix, builds the Debian package and checks both), then the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then every
+# fuzz target for 30 s (scripts/fuzz.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 top="$here/.."
@@ -18,3 +19,5 @@ cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 ninja -C "$top/build-asan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L unit
+
+bash "$here/fuzz.sh" --seconds 30

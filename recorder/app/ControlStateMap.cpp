@@ -65,6 +65,9 @@ ControlStates ComputeControlStates(const ControlInputs& in) {
                 out[kRecordOff] = true;
         }
     } else {
+        // The file commands need no recorder: after a lost link they are
+        // free again, whatever the download had made of them.
+        Set(out, {kOpenRecording, kConvert, kEnhance}, !in.converting);
         Set(out, {kEraseButton, kPrefix, kApplyProfile, kDownloadButton, kRecordOn, kRecordOff}, false);
         out[kProfileList] = in.Allowed(RightsApplyProfile);
         out[kConfiguration] = in.Allowed(RightsOptions);

@@ -95,6 +95,7 @@ void LinkSession::ResetSession() {
     m_HighSpeed = false;
     if (m_Blocks) m_Blocks->ResetToLineMode();
     std::copy(std::begin(m_DefaultLinkTimeouts), std::end(m_DefaultLinkTimeouts), std::begin(m_LinkTimeouts));
+    if (m_ReplyBackoffMs > m_LinkTimeouts[TimeoutReply]) m_LinkTimeouts[TimeoutReply] = m_ReplyBackoffMs;
     m_Host.OnSessionReset();
 }
 
@@ -148,7 +149,12 @@ void LinkSession::OnReplyTimeout() {
     }
     const int code = m_Settings.port;
     const SpeedSearchStep step = search.Step(code, IsVirtualCode(code), m_Settings.commsOverride);
-    if (step.baud) SetLinkBaud(*step.baud);
+    if (step.baud)
+        SetLinkBaud(*step.baud);
+    else if (++m_StepsKeepingSpeed >= kSearchSteps)
+        // A whole round of the search went unanswered at this speed: perhaps the recorder answers late.
+        m_ReplyBackoffMs = std::min(2 * std::max(m_ReplyBackoffMs, m_DefaultLinkTimeouts[TimeoutReply]),
+                                    std::max(kMaxBackoffReplyMs, m_DefaultLinkTimeouts[TimeoutReply]));
     ResetSession();
     switch (step.status) {
         case SearchStatus::Family:
@@ -256,6 +262,10 @@ int32_t LinkSession::CurrentBaud() const {
 bool LinkSession::IsVirtualLinkPort() const { return IsVirtualCode(m_Settings.port); }
 
 void LinkSession::SetLinkTimeouts() {
+    m_ReplyBackoffMs = 0;
+    m_StepsKeepingSpeed = 0;
+    m_LateReplyLogged = false;
+    m_FirstUnansweredMs = 0;
     const LinkTimeouts t = LinkTimeoutsFor(m_Settings.port, IsVirtualLinkPort());
     std::copy(t.begin(), t.end(), std::begin(m_LinkTimeouts));
     std::copy(t.begin(), t.end(), std::begin(m_DefaultLinkTimeouts));

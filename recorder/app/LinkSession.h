@@ -185,11 +185,19 @@ public:
     bool DispatchReceivedLines();
 
     void OnTimerTick(int id) override;
+    // Pings again, then steps the speed search; once a whole round of steps
+    // kept the speed, each further one doubles the reply time-out (up to
+    // kMaxBackoffReplyMs), for a recorder that answers late. A reply that
+    // comes late lengthens it too.
     void OnReplyTimeout();
+    static constexpr int32_t kMaxBackoffReplyMs = 4000;
 
 private:
     void OnOpenFailed(const TransportResult& opened);
     bool HandleReply(const std::string& line);
+    // A reply came: one that came after its time-out, within the longest
+    // one, lengthens the reply time-out to what it needed.
+    void NoteReplyTime();
     bool RouteUnmatchedReply(const std::string& line);
     // Received bytes into the line buffer (at most max); the number read.
     int ReadLineBytes(long max);
@@ -225,6 +233,14 @@ private:
     bool m_HighSpeed = false;
     int32_t m_LinkTimeouts[7] = {};
     int32_t m_DefaultLinkTimeouts[7] = {};
+    // A reply time-out lengthened while the speed search keeps the speed
+    // (0: none); it outlasts session resets until the link opens again.
+    int32_t m_ReplyBackoffMs = 0;
+    // Search steps that kept the speed since the last reply or link opening.
+    int m_StepsKeepingSpeed = 0;
+    bool m_LateReplyLogged = false;
+    // The first command with a reply timer since the last reply (0: none).
+    uint64_t m_FirstUnansweredMs = 0;
     std::vector<std::string> m_QuietReplyList;
     std::deque<std::string> m_TimerQueue;
     std::deque<std::string> m_TransmitterQueue;

@@ -73,7 +73,10 @@ bool LinkSession::SendCommand(const std::string& line, bool armReplyTimer) {
     m_CurrentReply.clear();
     m_ReplyExpected = armReplyTimer;
     if (written == static_cast<int>(bytes.size())) {
-        if (armReplyTimer) clock.SetTimer(this, TimerReply, static_cast<uint32_t>(m_LinkTimeouts[TimeoutReply]));
+        if (armReplyTimer) {
+            clock.SetTimer(this, TimerReply, static_cast<uint32_t>(m_LinkTimeouts[TimeoutReply]));
+            if (m_FirstUnansweredMs == 0) m_FirstUnansweredMs = clock.NowMs();
+        }
         return true;
     }
     OnLinkWriteFailed(false);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "language/ids.h"
+#include "platform/Clock.h"
 #include "platform/Format.h"
 #include "platform/StringTable.h"
 #include "recorder/app/LinkSession.h"
+#include "recorder/app/LinkTimeouts.h"
 #include "recorder/app/MainWindowTimers.h"
 #include "recorder/dialect/CommandLineRules.h"
 
@@ -117,7 +119,32 @@ bool LinkSession::HandleReply(const std::string& line) {
 
     if (!m_CurrentReply.empty()) ResumePolling();
     m_CurrentReply.clear();
+    if (result) NoteReplyTime();
     return result;
+}
+
+void LinkSession::NoteReplyTime() {
+    const uint64_t sent = m_FirstUnansweredMs;
+    m_FirstUnansweredMs = 0;
+    m_StepsKeepingSpeed = 0;
+    const int32_t usual = m_DefaultLinkTimeouts[TimeoutReply];
+    const int32_t most = std::max(kMaxBackoffReplyMs, usual);
+    const uint64_t took = sent == 0 ? 0 : platform::NowMs() - sent;
+    // A prompt reply, or a recorder that turned up after a longer search.
+    if (took <= static_cast<uint64_t>(usual) || took > static_cast<uint64_t>(most)) return;
+    int32_t& current = m_LinkTimeouts[TimeoutReply];
+    if (took > static_cast<uint64_t>(current)) {
+        m_ReplyBackoffMs = std::min(most, std::max(2 * current, static_cast<int32_t>(took) + usual));
+        current = m_ReplyBackoffMs;
+    }
+    if (m_LateReplyLogged) return;
+    m_LateReplyLogged = true;
+    LogText(" " +
+            platform::StrPrintf(platform::LoadFormatString(ids::IDS_RECORDER_ANSWERS_LATE, "%d",
+                                                           "The recorder answers late: replies are waited for %d ms.")
+                                    .c_str(),
+                                static_cast<int>(current)) +
+            "\r\n");
 }
 
 bool LinkSession::RouteUnmatchedReply(const std::string& line) {

@@ -183,6 +183,15 @@ public:
         }
         m_w.m_pInterruptedNoticeDlg->Show();
     }
+    void ReidentifyLater() override {
+        std::weak_ptr<int> alive = m_w.m_Lifetime;
+        CCorvane2Dlg* w = &m_w;
+        platform::PostToUi([alive, w] {
+            if (alive.expired() || !w->m_Link.IsLinkOpen()) return;
+            w->m_Link.ResetSession();
+            w->m_Link.Ping(true);
+        });
+    }
     double NowMs() override { return static_cast<double>(platform::NowMs()); }
 
 private:

@@ -66,7 +66,9 @@ public:
         if (!m_wavOpen) {
             m_failure = FailureText(wavPath, error);
         } else {
-            m_reportOpen = m_report.Open(reportPath, CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText,
+            m_reportOpen = m_report.Open(reportPath,
+                                         CStdioFile::modeCreate | CStdioFile::modeWrite | CStdioFile::typeText |
+                                             CStdioFile::modeOwnerOnly,
                                          &error);
             if (!m_reportOpen) {
                 m_failure = FailureText(reportPath, error);

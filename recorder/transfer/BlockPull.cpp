@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "language/ids.h"
 #include "platform/Format.h"
@@ -16,6 +17,8 @@ using platform::StrPrintf;
 namespace {
 constexpr uint32_t kPage = kDownloadPageSize;
 constexpr uint16_t kTimeoutRepeatLimit = 10;
+// What a recorder that waited too long for a pull byte sends instead of a block.
+constexpr std::string_view kTimeoutLine = "$V2,MSG,DNL,TIMEOUT,";
 }  // namespace
 
 void BlockReceiver::Append(const uint8_t* data, size_t count) {
@@ -38,6 +41,13 @@ void BlockPull::Release(const BlockPullClient& client) {
 bool BlockPull::TakeBlockBytes(const uint8_t* data, size_t count) {
     if (IsLineMode() || !(m_Mode & (ReceiveMode::DownloadStates | ReceiveMode::Preview)) || !m_Client) return false;
     m_Blocks.Append(data, count);
+    // Scrambled page bytes never start like the line (one chance in 2^160).
+    if (m_Blocks.Count() >= kTimeoutLine.size() &&
+        std::memcmp(m_Blocks.Current(), kTimeoutLine.data(), kTimeoutLine.size()) == 0) {
+        m_Blocks.ClearCurrent();
+        m_Client->OnRecorderTimeoutLine();
+        return true;
+    }
     const uint32_t n = m_Client->PagesPerBlock();
     if (n > 0 && m_Blocks.Count() >= n * kPage) m_Client->OnBlockFilled();
     return true;
@@ -87,6 +97,7 @@ void BlockPull::RequestNextBlock(uint32_t pages) {
     m_Blocks.Flip();
     m_Blocks.ClearCurrent();
     m_TimeoutSeen = false;
+    m_StallRepeats = 0;
     m_WatchdogArmed = false;
     m_Host->KillTimer(TimerWatchdog);
     ArmBlockTimeout(pages);
@@ -158,6 +169,7 @@ void BlockPull::KeepAsPrevious(uint32_t pages) {
 
 void BlockPull::ResetRepeats() {
     m_TimeoutRepeats = 0;
+    m_StallRepeats = 0;
     m_TimeoutSeen = false;
 }
 
@@ -201,10 +213,17 @@ void BlockPull::OnWatchdog() {
     m_TimeoutRepeats = 0;
     m_WatchdogArmed = false;
     if (!repeat) return;
-    if (m_Client->RepeatsStalledBlock())
-        RepeatBlock(m_Client->PagesPerBlock());
-    else
+    if (!m_Client->RepeatsStalledBlock()) {
         Abort("");
+        return;
+    }
+    // A recorder that never sends the whole block would be asked for it for ever.
+    if (++m_StallRepeats > kTimeoutRepeatLimit) {
+        m_StallRepeats = 0;
+        m_Client->OnSilence();
+        return;
+    }
+    RepeatBlock(m_Client->PagesPerBlock());
 }
 
 void BlockPull::OnBlockTimeout() {

@@ -93,6 +93,9 @@ public:
     virtual void OnReplyTimeout() = 0;
     // A pull byte could not be written.
     virtual void OnSendFailed() {}
+    // The recorder gave up waiting for a pull byte: its time-out line came
+    // where a block was to begin.
+    virtual void OnRecorderTimeoutLine() {}
     // An exclamation box.
     virtual void Warn(const std::string& text) = 0;
 
@@ -169,6 +172,9 @@ private:
     uint16_t m_Mode = ReceiveMode::LineMode;
     BlockReceiver m_Blocks;
     uint16_t m_TimeoutRepeats = 0;
+    // Repeats of one block that stalled part-way or overran; past the
+    // time-out limit the recorder counts as silent, as after time-outs.
+    uint16_t m_StallRepeats = 0;
     int16_t m_CancelTries = 0;
     bool m_TimeoutSeen = false;
     bool m_WatchdogArmed = false;

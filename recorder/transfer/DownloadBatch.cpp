@@ -25,6 +25,16 @@ constexpr uint64_t kMiB = 1048576;
 
 void DownloadEngine::OnDownload() {
     m_Host.ReadControls();
+    // Without an id the recorder's recordings would share nameless files.
+    if (m_DownloadRunning && m_Host.RecorderId().empty()) {
+        m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_DOWNLOAD_NO_RECORDER_ID) + "\r\n");
+        if (!m_UnattendedResume)
+            m_Host.Message(LoadResString(ids::IDS_DOWNLOAD_NO_RECORDER_ID), platform::MB_ICONEXCLAMATION);
+        m_DownloadRunning = false;
+        m_UnattendedResume = false;
+        m_Host.RefreshControls();
+        return;
+    }
     if (m_DownloadRunning && !m_Host.IsDownloadAllowed()) {
         m_DownloadRunning = false;
         m_Host.RefreshControls();
@@ -148,7 +158,7 @@ void DownloadEngine::DownloadNextSelected() {
         answer = NormaliseResumeAnswer(m_Host.AskResume(question));
     }
     if (answer == ResumeContinue &&
-        CheckChainForResume(m_Names.base, scan, entry->number, &m_ResumeIdentity) != ChainCheck::Ok) {
+        CheckChainForResume(m_Names.base, scan, entry->number, entry->pages, &m_ResumeIdentity) != ChainCheck::Ok) {
         const std::string line = StrPrintf(
             " The segment files of recording %u on disk (%s) belong to another recording.\r\n", entry->number,
             firstSegment.c_str());
@@ -225,8 +235,14 @@ void DownloadEngine::StartRecordingDownload(int row) {
 }
 
 bool DownloadEngine::OpenSegmentFiles() {
-    if (m_Files.Open(recordings::SegmentFileName(m_Names.base, m_Plan.segment), m_Names.log)) return true;
-    m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_SEGMENT_OPEN_FAILED) + "\r\n");
+    std::string path, reason;
+    if (m_Files.Open(recordings::SegmentFileName(m_Names.base, m_Plan.segment), m_Names.log, &path, &reason))
+        return true;
+    const std::string text = StrPrintf(
+        LoadFormatString(ids::IDS_DOWNLOAD_FILE_NOT_OPENED, "%s%s", "%s could not be opened: %s.").c_str(),
+        path.c_str(), reason.c_str());
+    m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_SEGMENT_OPEN_FAILED) + " " + text + "\r\n");
+    m_Host.MessageLater(text, platform::MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -239,6 +255,11 @@ void DownloadEngine::OnLinkLost() {
     m_RowBeingDownloaded = -1;
     m_NextSelectedRow = 0;
     m_UnattendedResume = false;
+    // The reconnection's identification resumes an interrupted download;
+    // until then no download runs.
+    m_ReidentifyAfterCancel = false;
+    m_DownloadRunning = false;
+    m_Host.RefreshControls();
 }
 
 bool DownloadEngine::WriteBlockPages(bool allGood, uint32_t pages, bool afterWatchdog) {
@@ -341,6 +362,7 @@ void DownloadEngine::CheckInterruptedDownload() {
 
 void DownloadEngine::ResetSession() {
     m_AlwaysCheck = false;
+    m_ReidentifyAfterCancel = false;
 }
 
 }  // namespace recorder

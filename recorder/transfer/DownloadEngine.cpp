@@ -182,6 +182,7 @@ void DownloadEngine::OnBlockFilled() {
 
 void DownloadEngine::OnSilence() {
     m_Interrupted.Set(m_Host.RecorderId());
+    m_ReidentifyAfterCancel = true;
     m_DownloadRunning = false;
     m_UnattendedResume = false;
     m_Host.RefreshControls();

@@ -80,6 +80,9 @@ public:
     // A message box; returns the answer.
     virtual int Message(const std::string& text, unsigned style) = 0;
     virtual void ShowInterruptedNotice() = 0;
+    // Identifies the recorder again once the current handler has returned;
+    // the identification ends with the check of an interrupted download.
+    virtual void ReidentifyLater() = 0;
     // A message box shown after the current handler has returned.
     virtual void MessageLater(const std::string& text, unsigned style) = 0;
     // The high-resolution counter in milliseconds.
@@ -116,8 +119,8 @@ public:
     void ClearInterruptedDownload() { m_Interrupted.Clear(); }
     // The session with the recorder was reset.
     void ResetSession();
-    // The link failed under a running download: its timers stop and its
-    // files keep whole pages only.
+    // The link failed under a running download: its timers stop, its files
+    // keep whole pages only and the download button is released.
     void OnLinkLost();
     void CloseSegmentFiles();
 
@@ -154,6 +157,7 @@ private:
     void OnCancelUnconfirmed() override;
     void OnReplyTimeout() override;
     void Warn(const std::string& text) override;
+    void OnRecorderTimeoutLine() override { OnDownloadTimeout(); }
     bool IsRepeatOfPreviousBlock(bool always) const;
     int AfterBlockWritten();
     void AbortTransfer() { m_Pull.Abort(""); }
@@ -198,6 +202,9 @@ private:
     InterruptedMark m_Interrupted;
     bool m_UnattendedResume = false;
     bool m_BadBlockQuery = false;
+    // The recorder went silent: once its cancel is over it is identified
+    // again, for the link never dropped.
+    bool m_ReidentifyAfterCancel = false;
 
     int64_t m_BatchPagesToDownload = 0;
     int64_t m_BatchPagesDownloaded = 0;

@@ -63,21 +63,39 @@ RecordingFileNames BuildRecordingFileNames(const std::string& downloadFolder, co
     return names;
 }
 
-bool DownloadFiles::Open(const std::string& segmentPath, const std::string& logPath) {
+namespace {
+std::string ReasonOf(const CFileException& error) {
+    return error.m_lOsError > 0 ? platform::ErrorText(error.m_lOsError) : std::string(error.what());
+}
+}  // namespace
+
+bool DownloadFiles::Open(const std::string& segmentPath, const std::string& logPath, std::string* failedPath,
+                         std::string* reason) {
     Close();
     m_segmentPath = segmentPath;
-    bool ok = m_segment.Open(segmentPath) == recordings::RecordingResult::Ok;
-    if (ok)
-        ok = m_log.Open(logPath, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
-                                     CStdioFile::shareDenyNone | CStdioFile::typeText);
+    CFileException error(CFileException::genericException, -1);
+    const std::string* failed = &segmentPath;
+    bool ok = m_segment.Open(segmentPath, &error) == recordings::RecordingResult::Ok;
+    if (ok) {
+        failed = &logPath;
+        ok = m_log.Open(logPath,
+                        CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::modeNoTruncate |
+                            CStdioFile::shareDenyNone | CStdioFile::typeText | CStdioFile::modeOwnerOnly,
+                        &error);
+    }
     if (ok) {
         try {
             m_log.SeekToEnd();
-        } catch (const CFileException&) {
+        } catch (const CFileException& e) {
+            error = e;
             ok = false;
         }
     }
-    if (!ok) Close();
+    if (!ok) {
+        Close();
+        if (failedPath) *failedPath = *failed;
+        if (reason) *reason = ReasonOf(error);
+    }
     return ok;
 }
 
@@ -251,7 +269,10 @@ bool SameRecording(const recordings::PageTrailer& a, const ResumeIdentity& id) {
 }  // namespace
 
 ChainCheck CheckChainForResume(const std::string& base, const recordings::SegmentScan& scan, uint32_t number,
-                               ResumeIdentity* identity) {
+                               int64_t listedPages, ResumeIdentity* identity) {
+    // More than the recording holds: whatever it is, going on from its end
+    // would ask the recorder for pages behind the recording's last.
+    if (scan.audioPages > listedPages) return ChainCheck::Foreign;
     ResumeIdentity id;
     bool haveId = false;
     int64_t audioPages = 0;

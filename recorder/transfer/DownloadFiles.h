@@ -49,8 +49,10 @@ RecordingFileNames BuildRecordingFileNames(const std::string& downloadFolder, co
 class DownloadFiles {
 public:
     // Opens (creating when missing) the segment file and the log, both
-    // positioned at their ends. On failure neither stays open.
-    bool Open(const std::string& segmentPath, const std::string& logPath);
+    // positioned at their ends. On failure neither stays open, and the file
+    // that failed and the system's reason are handed back when asked for.
+    bool Open(const std::string& segmentPath, const std::string& logPath, std::string* failedPath = nullptr,
+              std::string* reason = nullptr);
     void Close();
     bool IsSegmentOpen() const { return m_segment.IsOpen(); }
     bool IsLogOpen() const { return m_log.IsOpen(); }
@@ -102,13 +104,14 @@ struct ResumeIdentity {
 };
 
 enum class ChainCheck { Ok, Foreign };
-// Checks the chain scanned from base before a resume: every segment's
-// recording pages carry this recording number and one serial and start
-// time, and the last audio page on disk has the sequence its position
-// gives. The listing's start is not compared: it may differ from the
-// pages' by a second. Nothing is changed on disk.
+// Checks the chain scanned from base before a resume: it holds no more
+// audio pages than the listed recording, every segment's recording pages
+// carry this recording number and one serial and start time, and the last
+// audio page on disk has the sequence its position gives. The listing's
+// start is not compared: it may differ from the pages' by a second.
+// Nothing is changed on disk.
 ChainCheck CheckChainForResume(const std::string& base, const recordings::SegmentScan& scan, uint32_t number,
-                               ResumeIdentity* identity);
+                               int64_t listedPages, ResumeIdentity* identity);
 // True when the first page of a resumed range continues the recording.
 bool ContinuesRecording(const ResumeIdentity& identity, recordings::PageBytes firstPage, int64_t pagesDone);
 

@@ -97,6 +97,7 @@ void DownloadEngine::OnDownloadCancelled() {
 void DownloadEngine::OnDownloadTimeout() {
     m_Pull.Stop();
     if (m_RowBeingDownloaded < 0) return;
+    LogBoth(" " + LoadResString(ids::IDS_DOWNLOAD_RECORDER_TIMED_OUT) + "\r\n");
     FinishRecordingDownload();
 }
 
@@ -148,6 +149,13 @@ void DownloadEngine::ContinueBatch(int row, bool complete) {
     if (m_BadBlockQuery) {
         m_BadBlockQuery = false;
         m_Host.SendBadBlockQuery();
+    }
+    if (m_ReidentifyAfterCancel) {
+        m_ReidentifyAfterCancel = false;
+        if (m_Interrupted.set) {
+            m_Host.AppendToCommsLog(" " + LoadResString(ids::IDS_DOWNLOAD_REIDENTIFY) + "\r\n");
+            m_Host.ReidentifyLater();
+        }
     }
 }
 

@@ -89,12 +89,13 @@ TEST_F(CommsLogDlgTest, ShowsAndLogsProcessedText) {
     ASSERT_NE(dlg->Edit(), nullptr);
     dlg->AppendText("Sent: ab\bc\r\n");
     dlg->AppendText("Received: OK");
-    dlg->AppendText("\b\b!\r\n");
-    EXPECT_EQ(dlg->Edit()->GetValue(), "Sent: ac\nReceived: !\n");
+    dlg->AppendText("\b\b!\x1B[2J\r\n");
+    // What a device sent cannot take back what is shown, nor clear a terminal.
+    EXPECT_EQ(dlg->Edit()->GetValue(), "Sent: ab\\x08c\nReceived: OK\\x08\\x08!\\x1B[2J\n");
     clock.Advance(CommsLogFile::kCloseDelayMs);
     EXPECT_FALSE(dlg->LogFile().IsOpen());
-    EXPECT_EQ(TempFolder::Read(LogPath()),
-              Utf16Le("[08:09:10] - Sent: ac\r\n[08:09:10] - Received: OK[08:09:10] - !\r\n"));
+    EXPECT_EQ(TempFolder::Read(LogPath()), Utf16Le("[08:09:10] - Sent: ab\\x08c\r\n[08:09:10] - Received: OK"
+                                                   "[08:09:10] - \\x08\\x08!\\x1B[2J\r\n"));
 }
 
 TEST_F(CommsLogDlgTest, LongContentLosesItsOldestPart) {

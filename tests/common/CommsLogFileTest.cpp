@@ -149,22 +149,33 @@ TEST_F(CommsLogFileTest, FolderFallsBackToTheStateFolder) {
 }
 
 TEST(CommsLogText, Preparation) {
-    struct Case { std::string in, out; size_t takeBack; };
+    struct Case { std::string in, out; };
     const Case cases[] = {
-        {"ab\bc", "ac", 0},
-        {"\b\bxy", "xy", 2},
-        {"a\b\b", "", 1},
-        {"a\nb", "ab", 0},
-        {"a\rb", "a\r\nb", 0},
-        {"a\r\n", "a\r\n", 0},
-        {"\n\r", "\r\n", 0},
-        {"\xC3\xA9\b!", "!", 0},
+        {"a\nb", "ab"},
+        {"a\rb", "a\r\nb"},
+        {"a\r\n", "a\r\n"},
+        {"\n\r", "\r\n"},
+        {"tab\there", "tab\there"},
+        {"\xC3\xA9!", "\xC3\xA9!"},
     };
-    for (const Case& c : cases) {
-        const CommsLogEntry e = PrepareCommsLogText(c.in);
-        EXPECT_EQ(e.text, c.out) << c.in;
-        EXPECT_EQ(e.takeBack, c.takeBack) << c.in;
-    }
+    for (const Case& c : cases) EXPECT_EQ(PrepareCommsLogText(c.in), c.out) << c.in;
+}
+
+// Device text may hold any byte: backspaces must not rub out what is shown,
+// an escape sequence must not reach the file as one.
+TEST(CommsLogText, ControlCharactersAreShownEscaped) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"ab\bc", "ab\\x08c"},
+        {"\b\bxy", "\\x08\\x08xy"},
+        {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {std::string("nul\0here", 8), "nul\\x00here"},
+        {"del\x7F", "del\\x7F"},
+        // C1 controls, as UTF-8 and as the 8-bit byte read as Windows-1252.
+        {"\xC2\x9B" "2J", "\\x9B2J"},
+        {"\x81", "\\x81"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PrepareCommsLogText(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -169,6 +169,8 @@ TEST_F(FolderFixture, MakeSurePathExistsAsksThenCreates) {
     const std::string target = Path("Data/New");
     EXPECT_EQ(MakeSurePathExists(target), 0);
     EXPECT_TRUE(fs::is_directory(target));
+    // The folders the program makes hold recordings: owner-only.
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_all);
     ASSERT_EQ(m_prompt.History().size(), 1u);
     const auto& asked = m_prompt.History()[0];
     EXPECT_EQ(asked.text, "Folder:\n\n" + target + "\n\nCreate it?");

@@ -32,6 +32,20 @@ TEST(SafeFileNameTest, SeparatorsDotsControlAndWildcardCharactersAreReplaced) {
     EXPECT_EQ(SafeFileNamePart(std::string("a\0b", 3)), "a_b");
 }
 
+// A 300-character id would make a name the system refuses: parts are cut,
+// at a character's start.
+TEST(SafeFileNameTest, OverLongNamesAreCutToTheLimit) {
+    EXPECT_EQ(SafeFileNamePart(std::string(300, 'x')), std::string(kMaxFileNamePart, 'x'));
+    EXPECT_EQ(SafeFileNamePart(std::string(kMaxFileNamePart, 'y')), std::string(kMaxFileNamePart, 'y'));
+    // "é" is two bytes: the cut does not split it.
+    std::string accented(kMaxFileNamePart - 1, 'a');
+    accented += "\xC3\xA9tail";
+    EXPECT_EQ(SafeFileNamePart(accented), std::string(kMaxFileNamePart - 1, 'a'));
+    const std::string cut = SafeFileNamePart(std::string(200, '.') + "/x");
+    EXPECT_EQ(cut.size(), kMaxFileNamePart);
+    EXPECT_EQ(cut.find(".."), std::string::npos);
+}
+
 TEST(SafeFileNameTest, ResultNeverLeavesTheFolder) {
     for (const char* name : {"../x", "..", "/abs", "a/../../b", "....//"}) {
         const std::string safe = SafeFileNamePart(name);

@@ -108,9 +108,36 @@ TEST_F(UTF16FileTest, BufferFormStopsAtTheLineEndOrTheSize) {
     while (f.ReadString(buf, 4))
         pieces.emplace_back(buf);
     EXPECT_EQ(pieces, (std::vector<std::u16string>{u"ABC", u"DE\r", u"F"}));
-    buf[0] = u'Q';
-    EXPECT_EQ(f.ReadString(buf, 1), buf);
-    EXPECT_EQ(buf[0], u'Q');
+}
+
+// Without room for a unit nothing can be read: a read loop must end, not
+// get the buffer back for ever.
+TEST_F(UTF16FileTest, BufferFormWithoutRoomEndsTheReading) {
+    for (const std::string& bytes : {Le(u"ABC"), std::string("ABC")}) {
+        CUTF16File f;
+        ASSERT_TRUE(f.Open(dir.Write("none.txt", bytes), CStdioFile::modeRead));
+        char16_t buf[2] = {u'Q', u'Q'};
+        EXPECT_EQ(f.ReadString(buf, 1), nullptr);
+        EXPECT_EQ(f.ReadString(buf, 0), nullptr);
+        EXPECT_EQ(buf[0], u'Q');
+        // What was not read is still there.
+        ASSERT_EQ(f.ReadString(buf, 2), buf);
+        EXPECT_EQ(buf[0], u'A');
+    }
+}
+
+// Room for one unit: a character of two units comes in two reads, and the
+// reading goes on after it.
+TEST_F(UTF16FileTest, BufferFormWithRoomForOneUnitSplitsAPair) {
+    CUTF16File f;
+    ASSERT_TRUE(f.Open(dir.Write("pair8.txt", "a\xF0\x9F\x98\x80" "b\n"), CStdioFile::modeRead));
+    char16_t buf[2];
+    std::u16string text;
+    int reads = 0;
+    while (f.ReadString(buf, 2) && ++reads < 20)
+        text += buf;
+    EXPECT_EQ(text, (std::u16string{u'a', 0xD83D, 0xDE00, u'b', u'\n'}));
+    EXPECT_EQ(reads, 5);
 }
 
 TEST_F(UTF16FileTest, BufferFormOnEightBitText) {

@@ -98,6 +98,39 @@ TEST(ProfileFile, ReadsByteOrderMarkCommentsAndRepeats) {
     EXPECT_EQ(p.GetInt("S", "other", 0), 1);
 }
 
+// A key of the unnamed section that begins with a byte-order mark is the
+// first thing the file holds; the reload must not take it for the mark.
+TEST(ProfileFile, AFirstKeyStartingWithAByteOrderMarkSurvivesASave) {
+    TempFolder dir;
+    ProfileFile p(dir / "m.ini");
+    p.SetString("", "\xEF\xBB\xBFkey", "1");
+    p.SetString("Options", "Port", "2");
+    ASSERT_TRUE(p.Save()) << p.LastError();
+    ProfileFile q(dir / "m.ini");
+    ASSERT_TRUE(q.Load()) << q.LastError();
+    EXPECT_EQ(q.Keys(""), std::vector<std::string>{"\xEF\xBB\xBFkey"});
+    EXPECT_EQ(q.GetString("", "key", "missing"), "missing");
+    EXPECT_EQ(q.GetString("Options", "Port"), "2");
+    // Saved again, the file does not gather marks.
+    ASSERT_TRUE(q.Save());
+    ProfileFile r(dir / "m.ini");
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.Keys(""), std::vector<std::string>{"\xEF\xBB\xBFkey"});
+}
+
+TEST(ProfileFile, AnUnnamedSectionWithoutKeysSurvivesASave) {
+    TempFolder dir;
+    WriteFile(dir / "e.ini", "[]\n[S]\nz=3\n");
+    ProfileFile p(dir / "e.ini");
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(p.Sections(), (std::vector<std::string>{"", "S"}));
+    ASSERT_TRUE(p.Save());
+    ProfileFile q(dir / "e.ini");
+    ASSERT_TRUE(q.Load());
+    EXPECT_EQ(q.Sections(), (std::vector<std::string>{"", "S"}));
+    EXPECT_EQ(q.GetString("S", "z"), "3");
+}
+
 TEST(ProfileFile, MissingFileIsAnEmptyProfile) {
     TempFolder dir;
     ProfileFile p(dir / "none.ini");

@@ -316,6 +316,21 @@ TEST(PageDecoder, GainScalesAndClamps)
     EXPECT_EQ(d8.pcm[2], 0);
 }
 
+// A gain beyond what an int can hold times a sample still clamps: the
+// sample range that survives it is [-1, 0].
+TEST(PageDecoder, AHugeGainClampsWithoutLeavingTheIntRange)
+{
+    const RecordingRecipe recipe = fixtures::RecipeFor(FormatByte{0x08}, 4);
+    const RecordingPage page = fixtures::MakePage(recipe, 0, Plain({0x10, 0x27, 0xF0, 0xD8, 0x01, 0x00}, 0));
+    RecordingHeader header = fixtures::HeaderFor(recipe);
+    for (double gain : {2147483648.0, 3e9, 1e300}) {
+        header.gain = gain;
+        const std::vector<int> s = Samples16(Decode(page, header).pcm);
+        EXPECT_EQ(s[0], 0) << gain;
+        EXPECT_EQ(s[1], -32768) << gain;
+    }
+}
+
 TEST(PageDecoder, RandomPagesNeverOverrun)
 {
     std::mt19937 rng(20240517);

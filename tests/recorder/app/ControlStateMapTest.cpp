@@ -121,4 +121,16 @@ TEST(ControlStateMapTest, NoSessionLeavesTheConfigurationAndTheLocalFile) {
     EXPECT_EQ(StateOf(ComputeControlStates(in), 1073), false);
 }
 
+// A download greys the file commands; when its link is lost and no recorder
+// answers, they need none and are free again (unless a conversion runs).
+TEST(ControlStateMapTest, TheFileCommandsComeBackWithoutASession) {
+    ControlInputs in = IdleRecorder();
+    in.busy = in.downloadRunning = true;
+    for (int id : {57601, 32775, 32778}) EXPECT_EQ(StateOf(ComputeControlStates(in), id), false) << id;
+    ControlInputs lost;
+    for (int id : {57601, 32775, 32778}) EXPECT_EQ(StateOf(ComputeControlStates(lost), id), true) << id;
+    lost.converting = true;
+    for (int id : {57601, 32775, 32778}) EXPECT_EQ(StateOf(ComputeControlStates(lost), id), false) << id;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -239,6 +240,24 @@ TEST_F(WavConversionTest, SegmentChainGivesTheRecordingsPcmPieceBySegment)
     EXPECT_EQ("Converting: chain.001.ix2", started[0]);
     EXPECT_NE(std::string::npos, log.find("WAV file: out.p002.00.wav\r\n"));
     EXPECT_TRUE(prompt.History().empty());
+}
+
+// The WAV pieces and their reports hold the recording: owner-only.
+TEST_F(WavConversionTest, PiecesAndReportsAreCreatedOwnerOnly)
+{
+    const RecordingFixture rec = MakeRecordingPages(FormatByte::Make(8000, 8, 1), 4, 12, 5);
+    const std::string base = WriteChain("private", rec, 10);
+    WavConversion engine = Engine(0, 0);
+    const std::vector<ConversionOutcome> outcomes = engine.ConvertSegmentChain(base, dir / "private.wav");
+    ASSERT_EQ(2u, outcomes.size());
+    for (uint16_t segment : {1, 2})
+        for (const char* ending : {".wav", ".txt"}) {
+            const std::string path = PieceFileName(dir / "private", segment, 0, ending);
+            ASSERT_TRUE(std::filesystem::exists(path)) << path;
+            EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << path;
+        }
 }
 
 // 4-bit pages decode to 2042 bytes each, so a cut falls inside a page.

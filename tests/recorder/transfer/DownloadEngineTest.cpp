@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "common/TextHelpers.h"
+#include "common/SafeFileName.h"
+#include "language/ids.h"
+#include "platform/FileHandle.h"
 #include "platform/Format.h"
 #include "platform/ProfileFile.h"
+#include "platform/StringTable.h"
 #include "tests/common/TempFolder.h"
 #include "tests/recorder/transfer/DownloadTestRig.h"
 
@@ -40,6 +46,13 @@ protected:
         running = true;
         engine.OnDownload();
         link.Run();
+    }
+    // The check at the end of an identification, with Unattended set.
+    void ResumeUnattended() {
+        platform::Profile().SetInt("Options", "Unattended", 1);
+        engine.CheckInterruptedDownload();
+        link.Run();
+        platform::Profile().SetInt("Options", "Unattended", 0);
     }
 
     std::string Base(uint32_t number) const { return folder.File("Site.V2-0815." + std::to_string(number)); }
@@ -95,6 +108,19 @@ TEST_F(DownloadEngineTest, CleanDownloadsAcrossASegmentBoundaryAreByteExact) {
         std::filesystem::remove(Segment(4, 2));
         std::filesystem::remove(Base(4) + ".txt");
         host.opened.clear();
+    }
+}
+
+// Recorded audio and its log are readable by their owner alone.
+TEST_F(DownloadEngineTest, SegmentsAndTheLogAreCreatedOwnerOnly) {
+    host.settings.im2CutSize = 1;
+    AddRecording(4, 2000);
+    Download();
+    for (const std::string& path : {Segment(4, 1), Segment(4, 2), Base(4) + ".txt"}) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << path;
     }
 }
 
@@ -206,6 +232,51 @@ TEST_F(DownloadEngineTest, ElevenTimeoutsMarkTheDownloadInterruptedAndCancelThre
     EXPECT_EQ(std::filesystem::file_size(Segment(8, 1)), 1712u + 3 * 32 * 528);
 }
 
+// A recorder that sends only part of each block: the watchdog asks for the
+// block again, but not for ever; past the time-out limit the recorder counts
+// as silent, and the identification that follows resumes the download.
+TEST_F(DownloadEngineTest, ABlockThatNeverComesWholeEndsAsSilence) {
+    const FakeRecording& r = AddRecording(8, 200);
+    sim::DownloadFaults faults;
+    faults.cutBlocksShort = true;
+    SetFaults(faults);
+    Download();
+    EXPECT_EQ(Pulls('R'), 10);
+    EXPECT_TRUE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_EQ(host.reidentifications, 1);
+
+    SetFaults({});
+    ResumeUnattended();
+    ExpectChainOnDisk(8, ExpectedChain(r, 0));
+}
+
+// The link never dropped, so no reconnection identifies the recorder: the
+// download asks for it once its cancel is over, and the identification's
+// check resumes the download.
+TEST_F(DownloadEngineTest, ARecorderThatFellSilentIsIdentifiedAgainToResume) {
+    AddRecording(8, 200);
+    AddRecording(9, 10);
+    const FakeRecording& r8 = host.recordings[0];
+    const FakeRecording& r9 = host.recordings[1];
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 6;
+    faults.silenceIgnoresCancel = true;
+    SetFaults(faults);
+    Download();
+    ASSERT_TRUE(engine.Interrupted().set);
+    EXPECT_EQ(host.reidentifications, 1);
+
+    SetFaults({});
+    ResumeUnattended();
+    EXPECT_FALSE(engine.Interrupted().set);
+    ExpectChainOnDisk(8, ExpectedChain(r8, 0));
+    ExpectChainOnDisk(9, ExpectedChain(r9, 0));
+    // Nothing more is asked for once the download came through.
+    EXPECT_EQ(host.reidentifications, 1);
+}
+
 TEST_F(DownloadEngineTest, ResumeAfterAHangUpGivesTheCleanChain) {
     host.settings.im2CutSize = 1;
     const FakeRecording& r = AddRecording(8, 2100, 500);
@@ -221,10 +292,7 @@ TEST_F(DownloadEngineTest, ResumeAfterAHangUpGivesTheCleanChain) {
     }
     SetFaults({});
     host.recordings[0].selected = true;
-    platform::Profile().SetInt("Options", "Unattended", 1);
-    engine.CheckInterruptedDownload();
-    link.Run();
-    platform::Profile().SetInt("Options", "Unattended", 0);
+    ResumeUnattended();
     EXPECT_TRUE(host.questions.empty());
     ExpectChainOnDisk(8, ExpectedChain(r, 1980));
     EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 2100);
@@ -332,6 +400,65 @@ TEST_F(DownloadEngineTest, AChainOfAnotherNumberIsRefusedAndASkipLeavesItWhole) 
     EXPECT_FALSE(host.recordings[0].selected);
 }
 
+// A chain of this recording's number holding more pages than the listing
+// gives it (the listing's start is not compared): going on from its end
+// would ask for pages behind the recording's last.
+TEST_F(DownloadEngineTest, AChainLongerThanTheListedRecordingIsNotContinued) {
+    const FakeRecording& r = AddRecording(15, 30);
+    fx::RecordingRecipe longer = fx::RecipeFor(recordings::FormatByte::Make(8000, 8, 1), 4);
+    longer.recordingNumber = 15;
+    longer.serial = 999;
+    longer.startTime = recordings::PackedDateTime{};
+    const auto pages = fx::MakeRecordingPages(longer, 60, 9).pages;
+    std::ofstream(Segment(15, 1), std::ios::binary) << Bytes(fx::MakeIx2Segment(pages, 0, 45));
+    host.messageAnswer = 6;  // yes: afresh
+    Download();
+    EXPECT_EQ(host.messages.size(), 1u);
+    for (const std::string& request : Requests()) {
+        std::vector<std::string> f;
+        SplitString(f, request, ',');
+        ASSERT_GE(f.size(), 5u) << request;
+        EXPECT_LE(std::stoll(f[3]), std::stoll(f[4])) << request;
+        EXPECT_LT(std::stoll(f[4]), 30) << request;
+    }
+    ExpectChainOnDisk(15, ExpectedChain(r, 0));
+}
+
+// A recorder whose listing named no id (its line broken by a CR): its
+// recordings would go into files without the id, so nothing is downloaded.
+TEST_F(DownloadEngineTest, ARecorderWithoutAnIdIsRefusedWithAMessage) {
+    AddRecording(3, 20);
+    host.recorderId.clear();
+    Download();
+    EXPECT_TRUE(Requests().empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// A 300-character id gives a name part the system can hold; a file that
+// cannot be opened is named with the system's reason.
+TEST_F(DownloadEngineTest, AnOverLongIdIsCutAndAFileThatDoesNotOpenIsNamedWithItsReason) {
+    const FakeRecording& r = AddRecording(3, 20);
+    host.recorderId = std::string(300, 'L');
+    Download();
+    const std::string base = folder.File("Site." + std::string(kMaxFileNamePart, 'L') + ".3");
+    EXPECT_TRUE(ReadFile(recordings::SegmentFileName(base, 1)) == Bytes(fx::MakeIx2Chain(r.pages, r.pages.size())[0]));
+    EXPECT_TRUE(host.laterMessages.empty());
+
+    // The log's name is taken by a folder.
+    ClearRecordings();
+    AddRecording(4, 20);
+    host.recorderId = "V2-0815";
+    std::filesystem::create_directory(Base(4) + ".txt");
+    host.log.clear();
+    Download();
+    ASSERT_EQ(host.laterMessages.size(), 1u);
+    EXPECT_NE(host.laterMessages[0].find(Base(4) + ".txt"), std::string::npos) << host.laterMessages[0];
+    EXPECT_NE(host.laterMessages[0].find(platform::ErrorText(EISDIR)), std::string::npos) << host.laterMessages[0];
+    EXPECT_NE(host.log.find(Base(4) + ".txt"), std::string::npos) << host.log;
+}
+
 TEST_F(DownloadEngineTest, WriteFailureStopsTheBatchAndKeepsTheWholePages) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     host.settings.im2CutSize = 1;
@@ -410,6 +537,54 @@ TEST_F(DownloadEngineTest, ALateAcknowledgementAfterTheAbortIsIgnored) {
     engine.OnDownloadCancelled();
     EXPECT_EQ(Mode(), ReceiveMode::LineMode);
     EXPECT_EQ(engine.RowBeingDownloaded(), -1);
+}
+
+// The recorder waits less for a pull byte than the program for a block: its
+// time-out line comes while the program expects block bytes.
+class RecorderTimeoutTest : public ::testing::Test, public DownloadRig {
+protected:
+    static sim::RecorderSimConfig Impatient() {
+        sim::RecorderSimConfig c;
+        c.pullTimeoutMs = 1000;
+        return c;
+    }
+    RecorderTimeoutTest() : DownloadRig(Impatient()) {
+        host.settings.downloadFolder = folder.Path();
+        host.settings.decryptFolder = folder.Path();
+        host.settings.prefix = "Site";
+        host.settings.acceleration = 32;
+        engine.AllocateCompareBuffer(32);
+    }
+    TempFolder folder;
+};
+
+TEST_F(RecorderTimeoutTest, ItsTimeoutLineInBlockModeEndsTheRecording) {
+    AddRecording(1, 160);
+    AddRecording(2, 20);
+    sim::DownloadFaults faults;
+    faults.losePullForBlock = 5;
+    SetFaults(faults);
+    running = true;
+    engine.OnDownload();
+    // Until the lost pull byte; the recorder's wait ends before the block's.
+    link.Run(false);
+    ASSERT_FALSE(pull.IsLineMode());
+    link.Clock().Advance(1100);
+    link.Run();
+    // The line was not taken for block bytes: no repeat was asked for, the
+    // first recording ended where the recorder stopped, the second came whole.
+    EXPECT_EQ(Pulls('R'), 0);
+    EXPECT_EQ(host.recordings[0].row.pagesDownloaded, 64);
+    EXPECT_EQ(host.recordings[1].row.pagesDownloaded, 20);
+    EXPECT_EQ(pull.Mode(), ReceiveMode::LineMode);
+    EXPECT_FALSE(engine.Interrupted().set);
+    EXPECT_FALSE(running);
+    // Why the first recording stayed short is said in both logs.
+    const std::string why = platform::LoadResString(ids::IDS_DOWNLOAD_RECORDER_TIMED_OUT);
+    EXPECT_NE(host.log.find(" " + why + "\r\n"), std::string::npos);
+    std::ifstream in(folder.File("Site.V2-0815.1.txt"), std::ios::binary);
+    const std::string downloadLog{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(downloadLog.find(why), std::string::npos);
 }
 
 TEST_F(DownloadEngineTest, TimeoutLineKillsEveryDownloadTimer) {

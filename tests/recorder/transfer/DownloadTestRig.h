@@ -106,6 +106,7 @@ public:
     }
     void MessageLater(const std::string& text, unsigned) override { laterMessages.push_back(text); }
     void ShowInterruptedNotice() override { ++notices; }
+    void ReidentifyLater() override { ++reidentifications; }
     double NowMs() override { return now += 5; }
 
     SimulatedRecorderLink* link = nullptr;
@@ -125,7 +126,7 @@ public:
     std::string bytes;
     std::vector<std::string> questions, messages, laterMessages, converted;
     std::vector<int> opened;
-    int purges = 0, pingStarts = 0, notices = 0;
+    int purges = 0, pingStarts = 0, notices = 0, reidentifications = 0;
     double now = 0;
 };
 
@@ -134,7 +135,8 @@ public:
 // engine's handlers.
 class DownloadRig {
 public:
-    DownloadRig() : engine(host, pull, running), link(pull) {
+    explicit DownloadRig(sim::RecorderSimConfig config = {})
+        : engine(host, pull, running), link(pull, std::move(config)) {
         host.link = &link;
         link.onReply = [this](ReplyHandler h, const std::string&) {
             switch (h) {

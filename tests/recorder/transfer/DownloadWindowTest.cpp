@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <chrono>
 #include <cstring>
@@ -161,6 +163,13 @@ protected:
 
     // The download button pressed.
     void PressDownload() { ASSERT_TRUE(testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD)); }
+    // The download pressed, and the recorder hangs up once this page has gone out.
+    bool DownloadUntilHangUp(uint32_t afterPage) {
+        sim::DownloadFaults faults;
+        faults.hangUpAfterPage = afterPage;
+        sim->SetFaults(faults);
+        return testsupport::PressToggleButton(wnd, ids::IDC_DOWNLOAD) && Drive([&] { return !wnd->IsLinkOpen(); });
+    }
 
     std::string Base(uint16_t number) const {
         return downloadFolder + "/Default." + kRecorderId + "." + std::to_string(number);
@@ -487,11 +496,7 @@ TEST_F(DownloadWindowTest, InterruptedDownloadShowsTheNoticeUntilItsOK) {
     Start("Unattended=0\n");
     Connect();
     Select({0});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(80));
     ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_EQ(wnd->InterruptedNotice(), nullptr);
 
@@ -524,6 +529,49 @@ TEST_F(DownloadWindowTest, InterruptedDownloadShowsTheNoticeUntilItsOK) {
     EXPECT_EQ(platform::GetProfileInt("Options", "ShowInterruptedDNLMsg", 1), 0);
 }
 
+// A hang-up with no recorder coming back: the download button is released
+// and the file commands, which need no recorder, are free again.
+TEST_F(DownloadWindowTest, ALostLinkReleasesTheDownloadButtonAndTheFileCommands) {
+    config.recordings = {Recording(1, 8000, 8, 1, 150, 53)};
+    Start("Unattended=0\nShowInterruptedDNLMsg=0\n");
+    Connect();
+    Select({0});
+    ASSERT_TRUE(DownloadUntilHangUp(80));
+    testsupport::Advance(10000);
+    testsupport::PumpEvents();
+    ASSERT_FALSE(wnd->IsLinkOpen());
+    auto* button = dynamic_cast<wxToggleButton*>(wnd->FindWindow(ids::IDC_DOWNLOAD));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->GetValue());
+    EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
+    for (int command : {57601, 32775, 32778}) EXPECT_TRUE(wnd->GetMenuBar()->IsEnabled(ids::MenuId(command))) << command;
+    EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
+}
+
+// The recorder falls silent in the middle of a transfer and answers again
+// later, the link never dropping: once the cancel tries are over it is
+// identified again, and the unattended resume completes the download.
+TEST_F(DownloadWindowTest, ARecorderThatFellSilentIsIdentifiedAgainAndTheDownloadResumes) {
+    config.recordings = {Recording(1, 8000, 8, 1, 200, 54), Recording(2, 8000, 8, 1, 30, 55)};
+    Start("Unattended=1\n");
+    Connect();
+    Select({0, 1});
+    sim::DownloadFaults faults;
+    faults.silentFromBlock = 6;
+    faults.silenceIgnoresCancel = true;
+    sim->SetFaults(faults);
+    PressDownload();
+    ASSERT_TRUE(Drive([&] { return wnd->Recorder().Download().Interrupted().set; }));
+    sim->SetFaults({});
+    ASSERT_TRUE(Drive([&] { return Converted({1, 2}); }, 60)) << CommsLogText();
+    EXPECT_FALSE(wnd->Recorder().Download().Interrupted().set);
+    EXPECT_NE(CommsLogText().find(S(ids::IDS_DOWNLOAD_REIDENTIFY)), std::string::npos);
+    ExpectChainOnDisk(1);
+    ExpectChainOnDisk(2);
+    ExpectWavMatchesPcm(1);
+    ExpectWavMatchesPcm(2);
+}
+
 // Closing the window in the middle of a download leaves the segment file
 // closed with whole pages only.
 TEST_F(DownloadWindowTest, ClosingTheWindowMidDownloadKeepsWholePages) {
@@ -549,11 +597,7 @@ TEST_F(DownloadWindowTest, ResumeGoesOnWhenTheListedStartIsASecondOff) {
     Start("Unattended=1\n");
     Connect();
     Select({0});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = 80;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(80));
     ASSERT_TRUE(wnd->Recorder().Download().Interrupted().set);
     ASSERT_TRUE(runner->ComeBack());
     ASSERT_TRUE(Drive([&] { return Converted({1}); }));
@@ -578,11 +622,7 @@ TEST_P(DownloadHangUpTest, ResumesAfterReconnectToTheCleanChain) {
     Start(c.unattended ? "Unattended=1\n" : "Unattended=0\nShowInterruptedDNLMsg=0\n");
     Connect();
     Select({0, 1});
-    sim::DownloadFaults faults;
-    faults.hangUpAfterPage = c.hangUpAfterPage;
-    sim->SetFaults(faults);
-    PressDownload();
-    ASSERT_TRUE(Drive([&] { return !wnd->IsLinkOpen(); }));
+    ASSERT_TRUE(DownloadUntilHangUp(c.hangUpAfterPage));
     EXPECT_TRUE(wnd->Recorder().Download().Interrupted().set);
     EXPECT_FALSE(wnd->Recorder().IsDownloadRunning());
     // Whole pages only stay on disk.

@@ -125,9 +125,9 @@ struct RecorderSim::Impl {
         return std::max(Now(), s.startMs + static_cast<uint64_t>(std::ceil(s.bytes.size() / s.bytesPerMs)));
     }
 
-    void Enqueue(std::string bytes, uint64_t delayMs = 0) {
+    void Enqueue(std::string bytes, uint64_t delayMs = 0, uint64_t notBeforeMs = 0) {
         OutSegment seg;
-        seg.startMs = QueueEndMs() + delayMs;
+        seg.startMs = std::max(QueueEndMs() + delayMs, notBeforeMs);
         seg.bytesPerMs = config.pacing ? baud / 10.0 / 1000.0 : 0.0;
         seg.bytes = std::move(bytes);
         out.push_back(std::move(seg));
@@ -136,14 +136,15 @@ struct RecorderSim::Impl {
     // delayMs: the line leaves that long after what is queued before it.
     void Reply(const std::string& line, uint64_t delayMs = 0) {
         Log(TranscriptEntry::Kind::DeviceLine, line);
+        const uint64_t late = config.replyDelayMs ? Now() + config.replyDelayMs : 0;
         if (!config.crLf) {
-            Enqueue(line + "\r", delayMs);
+            Enqueue(line + "\r", delayMs, late);
         } else if (!config.lineFeedWithNextReply) {
-            Enqueue(line + "\r\n", delayMs);
+            Enqueue(line + "\r\n", delayMs, late);
         } else {
             // The line feed goes out with the next reply, so that the host
             // reads every carriage return apart from its line feed.
-            Enqueue(std::string(heldLineFeed ? "\n" : "") + line + "\r", delayMs);
+            Enqueue(std::string(heldLineFeed ? "\n" : "") + line + "\r", delayMs, late);
             heldLineFeed = true;
         }
     }
@@ -678,11 +679,13 @@ struct RecorderSim::Impl {
         transfer.lastPos = transfer.next;
         transfer.lastCount = count;
         transfer.next += count;
+        const bool late = faults.lateFromBlock && blocksSent >= *faults.lateFromBlock &&
+                          blocksSent - *faults.lateFromBlock < faults.lateBlocks;
         ++blocksSent;
-        SendBlock(transfer.lastPos, count);
+        SendBlock(transfer.lastPos, count, late ? faults.lateBlockMs : 0);
     }
 
-    void SendBlock(size_t pos, size_t count) {
+    void SendBlock(size_t pos, size_t count, uint64_t delayMs = 0) {
         const auto& fx = FixtureFor(transfer.recording);
         std::string bytes;
         bytes.reserve(count * recordings::kPageSize);
@@ -709,7 +712,7 @@ struct RecorderSim::Impl {
             --overfullLeft;
             bytes.push_back('\0');
         }
-        Enqueue(std::move(bytes));
+        Enqueue(std::move(bytes), delayMs);
         transfer.lastActivityMs = QueueEndMs();
         if (hangUp) {
             hangUpDone = true;

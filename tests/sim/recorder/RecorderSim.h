@@ -173,6 +173,9 @@ struct RecorderSimConfig {
     // Without a pull byte for this long a transfer ends with
     // "$V2,MSG,DNL,TIMEOUT,"; 0 never.
     uint32_t pullTimeoutMs = 30000;
+    // Every reply line leaves at least this long after the line it answers
+    // (a recorder that answers late).
+    uint32_t replyDelayMs = 0;
 };
 
 // Faults of page transfers (downloads and previews). Page indexes count from
@@ -190,6 +193,9 @@ struct DownloadFaults {
     bool loseAcknowledgement = false;            // transfers start, but their ACK line is lost
     uint32_t overfullBlocks = 0;                 // so many blocks sent ('N' or 'R') carry a byte too many
     bool cutBlocksShort = false;                 // every block sent stops after half its bytes
+    std::optional<uint32_t> lateFromBlock;       // this block and lateBlocks - 1 after it leave late, once each
+    uint32_t lateBlocks = 1;
+    uint32_t lateBlockMs = 0;                    // how long after their pull byte
 };
 
 struct TranscriptEntry {

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz with clang (build-fuzz/) and runs
+# each on its checked-in seeds plus what earlier runs found
+# (build-fuzz/fuzz-corpus/<target>/), for a bounded time:
+#   bash scripts/fuzz.sh                  every target 30 s (what CI runs)
+#   bash scripts/fuzz.sh --minutes 60     every target an hour
+#   options: --seconds S, --runs N (a target stops after N runs),
+#            --jobs J (targets at once; default: the cores),
+#            --only NAME[,NAME...], --build DIR (default build-fuzz), --no-build
+# A crash, leak, time-out (5 s per input) or sanitizer report fails the run:
+# the report and the reproducer (build-fuzz/fuzz-findings/<target>/) are
+# printed, with the command that replays it. Put a reproducer into
+# tests/fuzz/corpus/<target>/ once its fault is fixed: it stays a test.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+top="$(cd "$here/.." && pwd)"
+build="$top/build-fuzz"
+seconds=30
+runs=0
+jobs=$(nproc)
+only=""
+do_build=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --minutes) seconds=$(( $2 * 60 )); shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        --runs) runs=$2; shift 2 ;;
+        --build) build=$(realpath -m "$2"); shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
+        --only) only=$2; shift 2 ;;
+        --no-build) do_build=0; shift ;;
+        *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+if [ $do_build -eq 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVANE_UNIT_ONLY=ON -DCORVANE_FUZZ=ON -DCORVANE_BENCH=OFF >/dev/null
+    ninja -C "$build" -j "$jobs" >/dev/null
+fi
+
+logs="$build/fuzz-logs"
+# The slowest targets of the last run first, so that a long run ends sooner.
+targets=()
+while read -r _ name; do targets+=("$name"); done < <(
+    for bin in "$build"/tests/fuzz/fuzz_*; do
+        name=$(basename "$bin")
+        name=${name#fuzz_}
+        if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" 2>/dev/null | tail -1 || true)
+        echo "${rate:-0} $name"
+    done | sort -n)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 2; }
+
+mkdir -p "$logs"
+# Scratch files of the file targets go to memory when it can.
+scratch=$(mktemp -d "${XDG_RUNTIME_DIR:-/dev/shm}/corvane-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+run_one() {
+    local name=$1
+    local work="$build/fuzz-corpus/$name" findings="$build/fuzz-findings/$name"
+    local seeds="$top/tests/fuzz/corpus/$name" dict="$top/tests/fuzz/dict/$name.dict"
+    rm -rf "$findings"
+    mkdir -p "$work" "$findings" "$scratch/$name"
+    local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1
+                -artifact_prefix="$findings/")
+    [ -f "$dict" ] && args+=(-dict="$dict")
+    [ "$runs" -gt 0 ] && args+=(-runs="$runs")
+    # The result is written whatever it is: a failing target must not leave
+    # an earlier run's result in place.
+    rm -f "$logs/$name.rc"
+    local rc=0
+    TMPDIR="$scratch/$name" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" "$seeds" >"$logs/$name.log" 2>&1 || rc=$?
+    echo "$rc" >"$logs/$name.rc"
+}
+
+echo "Fuzzing ${#targets[@]} targets for $seconds s each$([ "$runs" -gt 0 ] && echo " or $runs runs"), $jobs at a time."
+running=0
+for name in "${targets[@]}"; do
+    run_one "$name" &
+    running=$((running + 1))
+    if [ $running -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+done
+wait || true
+
+failed=0
+printf '%-20s %12s %8s %8s %8s  %s\n' target runs cov ft corpus result
+for name in $(printf '%s\n' "${targets[@]}" | sort); do
+    log="$logs/$name.log"
+    rc=$(cat "$logs/$name.rc" 2>/dev/null || echo 1)
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+    cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+    ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+    corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
+    result=ok
+    [ "$rc" -eq 0 ] || { result=FAILED; failed=1; }
+    printf '%-20s %12s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+done
+
+if [ $failed -ne 0 ]; then
+    for name in "${targets[@]}"; do
+        [ "$(cat "$logs/$name.rc" 2>/dev/null || echo 1)" -eq 0 ] && continue
+        echo
+        echo "=== fuzz_$name failed; its report:"
+        grep -v -E '^(#[0-9]+|INFO:|MS:|BINGO|Done [0-9]+ runs)' "$logs/$name.log" | tail -60
+        for artifact in "$build/fuzz-findings/$name"/*; do
+            [ -f "$artifact" ] || continue
+            echo "--- reproducer $artifact ($(stat -c %s "$artifact") bytes), base64:"
+            base64 -w 100 "$artifact" | head -40
+            echo "--- replay: $build/tests/fuzz/fuzz_$name $artifact"
+        done
+    done
+    exit 1
+fi
