@@ -119,7 +119,10 @@ TEST_F(SessionStateWindowTest, CancelTriesGreyTheDownloadButtonAndItsMenuItem) {
         return !wnd->Recorder().CancelInProgress() && wnd->Recorder().ReceiveMode() == ReceiveMode::LineMode;
     }, 60000, 200));
     EXPECT_GE(Pulls('C'), 3);
-    EXPECT_TRUE(DownloadButtonEnabled());
+    // The silent recorder is identified afresh; once it answers again the
+    // download may be started again.
+    recorderSim->SetFaults(sim::DownloadFaults{});
+    ASSERT_TRUE(Drive([&] { return DownloadButtonEnabled(); }, 60000, 200));
     EXPECT_TRUE(MenuEnabled(ids::ID_DOWNLOAD));
 }
 
