@@ -596,7 +596,7 @@ TEST_F(MaintenanceWindowTest, TestModeNoticeThenLeavingItWithTwoUnloggedLines) {
         EXPECT_EQ(MenuEnabled(32815), refused);
         if (refused) {
             // Each line's refusal is its own message: wait for both.
-            ASSERT_TRUE(PumpUntil([&] { return Messages().size() >= 2; }));
+            ASSERT_TRUE(Drive([&] { return Messages().size() >= 2; }));
             EXPECT_EQ(Messages(), (std::vector<std::string>{S(ids::IDS_TEST_MODE_REFUSED), S(ids::IDS_TEST_MODE_REFUSED)}));
             EXPECT_EQ(Prompt().History().back().caption, S(ids::IDS_TEST_MODE_CAPTION));
         } else {
