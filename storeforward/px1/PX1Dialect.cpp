@@ -73,7 +73,8 @@ bool ParseUnsigned32(std::string_view text, uint32_t& out) {
 
 bool IsMotionValue(std::string_view text) {
     int v = 0;
-    return ParseInt(v, text) && v >= 1 && v <= 255;
+    // The number reader lets line ends around it pass; the line it goes into may not hold them.
+    return IsSafeValue(text) && ParseInt(v, text) && v >= 1 && v <= 255;
 }
 
 bool IsVoltageValue(std::string_view text) {

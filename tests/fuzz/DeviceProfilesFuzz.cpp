@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadProfiles(again, reread, ctx);
     // Each goes to its own family's section, so the order may change; a
     // settings value is written as one line, a line end in a name as a blank,
-    // and the blanks around a name go when it is read.
+    // a name is stored without its separators, and the blanks around it go
+    // when it is read.
     auto editable = [](const ProfileStore& s) {
         std::vector<std::string> out;
         for (int i = 0; i < s.GetCount(); ++i) {
             RecordingProfile p = *s.GetProfile(i);
             if (p.builtIn) continue;
             std::replace_if(p.name.begin(), p.name.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
-            p.name = TrimmedName(p.name);
+            p.name = TrimmedName(StorableProfileName(p.name));
             if (!p.name.empty()) out.push_back(FormatSettingsProfile(p));
         }
         std::sort(out.begin(), out.end());

@@ -11,7 +11,8 @@
 //
 //   download_soak [--sessions N] [--seed S] [--verbose]
 // Session k runs with the seed S + k (S is 1 unless given), so a failing
-// session is replayed with --seed <its seed> --sessions 1.
+// session is replayed with --seed <its seed> --sessions 1. --verbose names
+// every session, with the log of those that left a recording incomplete.
 #include "recorder/app/Corvane2Dlg.h"
 
 #include <gtest/gtest.h>
@@ -310,10 +311,12 @@ private:
         return kinds;
     }
 
-    std::string Failure(const std::string& what) const {
+    std::string Failure(const std::string& what) const { return Described(what + " (its folders stay in " + m_root + ")"); }
+
+    // The session's draw, what is said of it, and the end of its communications log.
+    std::string Described(const std::string& what) const {
         std::string text = "session seed " + std::to_string(m_seed) + " (" + Kinds() + ", Acceleration " +
-                           std::to_string(m_acceleration) + ", IM2CutSize " + std::to_string(m_cutMiB) + "): " + what +
-                           " (its folders stay in " + m_root + ")";
+                           std::to_string(m_acceleration) + ", IM2CutSize " + std::to_string(m_cutMiB) + "): " + what;
         if (m_wnd && m_wnd->CommsLog()) {
             const std::string log = CommsLog();
             text += "\n--- communications log (end)\n" + log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
@@ -421,6 +424,7 @@ private:
         }
         if (ToldWhy(comms, r.number)) {
             ++m_counts.toldWhy;
+            ++m_incomplete;
             ++m_counts.incomplete[Kinds()];
             return {};
         }
@@ -450,7 +454,11 @@ private:
         for (size_t i = 0; i < m_config.recordings.size(); ++i)
             if (std::string why = VerifyRecording(i, comms); !why.empty()) return Failure(why);
         if (std::string why = VerifyFolders(); !why.empty()) return Failure(why);
-        if (g_options.verbose) std::printf("%s\n", Failure("held").c_str());
+        // Verbose: a line a session, with the log of one that left a recording incomplete.
+        if (g_options.verbose)
+            std::printf("session seed %u (%s): held, %d of %zu recordings incomplete with the reason said\n%s", m_seed,
+                        Kinds().c_str(), m_incomplete, m_config.recordings.size(),
+                        m_incomplete ? (Described("the log") + "\n").c_str() : "");
         return {};
     }
 
@@ -459,6 +467,7 @@ private:
     Counts& m_counts;
     std::string m_root;
     bool m_keepFolders = true;
+    int m_incomplete = 0;
     int32_t m_acceleration = 32;
     int m_cutMiB = 0;
     sim::RecorderSimConfig m_config;

@@ -119,6 +119,7 @@ TEST(PX1SettingsFileTest, DamagedFilesApplyOnlyWhatCanGoOutAgain) {
                                 ",OFF\r\n", 0},
         {"dollar in a value", "$KSC,,FTP,host,21,user,$KSC,/up\r\n", 1},
         {"garbage numbers", "$KSC,,MOV,REC,OFF,,,-4\r\n$KSC,,VLT,REC,OFF,,,abc,9999,\r\n", 1},
+        {"CR after a number", "$KSC,,MOV,REC,OFF,,,45\r,30\r\n", 1},
         {"LF line ends", "$KSC,,GEN,REC,OFF\n$KSC,,TGR,1,UPL,ON,,\n", 2},
         {"binary", std::string("\0\xff$KSC,,GEN\0,,\r\n\x81\x82\r\n", 18), 0},
         {"empty", "", 0},
