@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TextEncoding.h"
 #include "storeforward/px1/PX1SettingsFile.h"
 #include "storeforward/receiver/SnfLogList.h"
 #include "storeforward/scripts/ScriptFile.h"
@@ -70,7 +71,10 @@ void LogFile(fuzz::FuzzBytes& in) {
     }
     std::string expected;
     for (const snf::SnfLogEntry& e : list.Entries()) {
-        fuzz::Check(e.text.size() <= 1023, "a log entry beyond its limit");
+        // The limit counts characters, not bytes.
+        size_t characters = 0;
+        for (size_t at = 0; at < e.text.size(); ++characters) text::DecodeChar8(e.text, at);
+        fuzz::Check(characters <= 1023, "a log entry beyond its limit");
         expected += snf::FormatEntry(e);
     }
     const std::string path = fuzz::ScratchPath("log.sfl");
