@@ -1,7 +1,10 @@
 // IX2 chain to WAV pieces with reports, as a whole process, against cp of
-// files of the WAV output's size and cp of the input, in turns.
+// files of the WAV output's size and cp of the input, in turns; and, as the
+// floor of any program that makes its output in its own memory, a process
+// that only writes files of the output's sizes from one buffer.
 // Usage: convert_bench [MiB, default 512] [runs, default 5] [bits 4|16 ..., default 4 16]
 // (convert_bench --convert <segment base> <wav name> is the converting child;
+// convert_bench --write <folder> <bytes>... is the writing child;
 // convert_bench --chain <segment base> <MiB> <bits> only writes a chain, to profile with.)
 
 #include <algorithm>
@@ -15,7 +18,9 @@
 
 #include "bench/BenchChain.h"
 #include "bench/BenchHarness.h"
+#include "platform/FileHandle.h"
 #include "recorder/conversion/WavConversion.h"
+#include "recordings/DecodedBlockStream.h"
 #include "recordings/Ix2File.h"
 #include "recordings/PageDecoder.h"
 #include "recordings/WaveHeader.h"
@@ -37,6 +42,31 @@ int ConvertChild(const std::string& base, const std::string& wavName)
     for (const recorder::ConversionOutcome& o : outcomes)
         ok = ok && o.result && !o.skipped;
     return ok ? 0 : 1;
+}
+
+// Files of the given sizes written from one buffer in writes as large as the
+// conversion's blocks: what writing the output costs, without making it.
+int WriteChild(const std::string& folder, const std::vector<uint64_t>& sizes)
+{
+    std::vector<uint8_t> buffer(DecodedBlockStream::kBlockPcmBytes);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 131 + 7);
+    for (std::size_t f = 0; f < sizes.size(); ++f) {
+        platform::FileHandle file;
+        const std::string path = folder + "/written." + std::to_string(f) + ".wav";
+        if (!file.Open(path, platform::FileHandle::kWrite | platform::FileHandle::kCreate |
+                                 platform::FileHandle::kTruncate, 0600))
+            return 1;
+        for (uint64_t left = sizes[f]; left > 0;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, buffer.size()));
+            if (file.Write(buffer.data(), n) != n)
+                return 1;
+            left -= n;
+        }
+        if (!file.Close())
+            return 1;
+    }
+    return 0;
 }
 
 uint64_t FolderBytes(const fs::path& folder, std::vector<std::string>* files = nullptr)
@@ -103,12 +133,18 @@ bool BenchBits(const fs::path& top, uint64_t totalBytes, int runs, int bits)
     cpInput.insert(cpInput.end(), chain.files.begin(), chain.files.end());
     cpInput.push_back(copy.string() + "/");
 
+    std::vector<std::string> writeOutput = {bench::SelfPath(), "--write", copy.string()};
+    for (const std::string& f : refFiles)
+        writeOutput.push_back(std::to_string(fs::file_size(f)));
+
     std::vector<bench::Contender> contenders = {
         bench::Contender{"IX2 -> WAV", [&] { return bench::RunProcess(convertArgs); },
                          [&] { bench::EmptyFolder(wav.string()); }},
         bench::Contender{"cp, output's size", [&] { return bench::RunProcess(cpOutput); },
                          [&] { bench::EmptyFolder(copy.string()); }},
         bench::Contender{"cp, the input", [&] { return bench::RunProcess(cpInput); },
+                         [&] { bench::EmptyFolder(copy.string()); }},
+        bench::Contender{"write(), output's sizes", [&] { return bench::RunProcess(writeOutput); },
                          [&] { bench::EmptyFolder(copy.string()); }},
     };
     bench::RunAlternating(contenders, runs);
@@ -125,7 +161,9 @@ bool BenchBits(const fs::path& top, uint64_t totalBytes, int runs, int bits)
                                 text, toOutput <= kGoalRatio);
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(convert.maxRssKiB) / 1024.0);
     met = bench::PrintGoal("peak memory of the conversion under 64 MiB", text, convert.maxRssKiB < kGoalPeakKiB) && met;
-    std::printf("(IX2 -> WAV is %.2f x cp of the input)\n", toInput);
+    std::printf("(IX2 -> WAV is %.2f x cp of the input; only writing the output's bytes from memory is %.2f x cp "
+                "of the output's size)\n",
+                toInput, contenders[3].stats.median / contenders[1].stats.median);
     bool failed = false;
     for (const bench::Contender& c : contenders)
         failed = failed || c.failed;
@@ -138,6 +176,12 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
         return ConvertChild(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
+        std::vector<uint64_t> sizes;
+        for (int i = 3; i < argc; ++i)
+            sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        return WriteChild(argv[2], sizes);
+    }
     if (argc == 5 && std::strcmp(argv[1], "--chain") == 0) {
         bench::BenchChain chain;
         return bench::WriteBenchChain(argv[2], std::strtoull(argv[3], nullptr, 10) << 20, std::atoi(argv[4]), chain) ? 0 : 1;

@@ -6,6 +6,7 @@
 #   bash scripts/fuzz.sh --minutes 60     every target an hour
 #   options: --seconds S, --runs N (a target stops after N runs),
 #            --jobs J (targets at once; default: the cores),
+#            --fork K (each target on K worker processes, for long runs),
 #            --only NAME[,NAME...], --build DIR (default build-fuzz), --no-build
 # A crash, leak, time-out (5 s per input) or sanitizer report fails the run:
 # the report and the reproducer (build-fuzz/fuzz-findings/<target>/) are
@@ -17,6 +18,7 @@ top="$(cd "$here/.." && pwd)"
 build="$top/build-fuzz"
 seconds=30
 runs=0
+fork=0
 jobs=$(nproc)
 only=""
 do_build=1
@@ -27,6 +29,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --build) build=$(realpath -m "$2"); shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
+        --fork) fork=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         --no-build) do_build=0; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
@@ -67,6 +70,7 @@ run_one() {
                 -artifact_prefix="$findings/")
     [ -f "$dict" ] && args+=(-dict="$dict")
     [ "$runs" -gt 0 ] && args+=(-runs="$runs")
+    [ "$fork" -gt 0 ] && args+=(-fork="$fork")
     # The result is written whatever it is: a failing target must not leave
     # an earlier run's result in place.
     rm -f "$logs/$name.rc"
@@ -96,6 +100,8 @@ for name in $(printf '%s\n' "${targets[@]}" | sort); do
     rc=$(cat "$logs/$name.rc" 2>/dev/null || echo 1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+    # Workers' runs are counted on the status lines only.
+    [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
     corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
