@@ -6,7 +6,8 @@
 #   bash scripts/fuzz.sh --minutes 60     every target an hour
 #   options: --seconds S, --runs N (a target stops after N runs),
 #            --jobs J (targets at once; default: the cores),
-#            --fork K (each target on K worker processes, for long runs),
+#            --workers K (each target in K processes sharing its corpus, for
+#            long runs; their runs are added up),
 #            --only NAME[,NAME...], --build DIR (default build-fuzz), --no-build
 # A crash, leak, time-out (5 s per input) or sanitizer report fails the run:
 # the report and the reproducer (build-fuzz/fuzz-findings/<target>/) are
@@ -18,7 +19,7 @@ top="$(cd "$here/.." && pwd)"
 build="$top/build-fuzz"
 seconds=30
 runs=0
-fork=0
+workers=1
 jobs=$(nproc)
 only=""
 do_build=1
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --build) build=$(realpath -m "$2"); shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
-        --fork) fork=$2; shift 2 ;;
+        --workers) workers=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         --no-build) do_build=0; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
@@ -50,7 +51,7 @@ while read -r _ name; do targets+=("$name"); done < <(
         name=$(basename "$bin")
         name=${name#fuzz_}
         if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
-        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log" 2>/dev/null | tail -1 || true)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.0.log" 2>/dev/null | tail -1 || true)
         echo "${rate:-0} $name"
     done | sort -n)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 2; }
@@ -70,15 +71,21 @@ run_one() {
                 -artifact_prefix="$findings/")
     [ -f "$dict" ] && args+=(-dict="$dict")
     [ "$runs" -gt 0 ] && args+=(-runs="$runs")
-    [ "$fork" -gt 0 ] && args+=(-fork="$fork")
-    # The result is written whatever it is: a failing target must not leave
-    # an earlier run's result in place.
-    rm -f "$logs/$name.rc"
-    local rc=0
-    TMPDIR="$scratch/$name" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" "$seeds" >"$logs/$name.log" 2>&1 || rc=$?
-    echo "$rc" >"$logs/$name.rc"
+    # The results are written whatever they are: a failing target must not
+    # leave an earlier run's result in place.
+    rm -f "$logs/$name".*
+    local w
+    for ((w = 0; w < workers; w++)); do
+        (
+            local rc=0
+            TMPDIR="$scratch/$name" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+                "$build/tests/fuzz/fuzz_$name" "${args[@]}" -seed=$((w + 1 + RANDOM)) "$work" "$seeds" \
+                >"$logs/$name.$w.log" 2>&1 || rc=$?
+            echo "$rc" >"$logs/$name.$w.rc"
+        ) &
+    done
+    wait
 }
 
 echo "Fuzzing ${#targets[@]} targets for $seconds s each$([ "$runs" -gt 0 ] && echo " or $runs runs"), $jobs at a time."
@@ -95,27 +102,46 @@ wait || true
 
 failed=0
 printf '%-20s %12s %8s %8s %8s  %s\n' target runs cov ft corpus result
+# A target failed when any of its workers did.
+target_rc() {
+    local rc=0 f
+    for ((w = 0; w < workers; w++)); do
+        f="$logs/$1.$w.rc"
+        [ -f "$f" ] && [ "$(cat "$f")" -eq 0 ] || rc=1
+    done
+    echo $rc
+}
+
 for name in $(printf '%s\n' "${targets[@]}" | sort); do
-    log="$logs/$name.log"
-    rc=$(cat "$logs/$name.rc" 2>/dev/null || echo 1)
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
-    # Workers' runs are counted on the status lines only.
-    [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")
-    cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
-    ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-    corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
+    total=0 cov="" ft="" corp=""
+    for ((w = 0; w < workers; w++)); do
+        log="$logs/$name.$w.log"
+        n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -1)
+        last=$(grep -E '^#[0-9]+' "$log" 2>/dev/null | tail -1 || true)
+        [ -n "$n" ] || n=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")
+        total=$((total + ${n:-0}))
+        c=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+        # The widest worker's coverage is the target's.
+        if [ -n "$c" ] && [ "$c" -gt "${cov:-0}" ]; then
+            cov=$c
+            ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+            corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
+        fi
+    done
     result=ok
-    [ "$rc" -eq 0 ] || { result=FAILED; failed=1; }
-    printf '%-20s %12s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+    [ "$(target_rc "$name")" -eq 0 ] || { result=FAILED; failed=1; }
+    printf '%-20s %12s %8s %8s %8s  %s\n' "$name" "$total" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
 done
 
 if [ $failed -ne 0 ]; then
     for name in "${targets[@]}"; do
-        [ "$(cat "$logs/$name.rc" 2>/dev/null || echo 1)" -eq 0 ] && continue
-        echo
-        echo "=== fuzz_$name failed; its report:"
-        grep -v -E '^(#[0-9]+|INFO:|MS:|BINGO|Done [0-9]+ runs)' "$logs/$name.log" | tail -60
+        [ "$(target_rc "$name")" -eq 0 ] && continue
+        for ((w = 0; w < workers; w++)); do
+            [ "$(cat "$logs/$name.$w.rc" 2>/dev/null || echo 1)" -eq 0 ] && continue
+            echo
+            echo "=== fuzz_$name failed$([ "$workers" -gt 1 ] && echo " in worker $w"); its report:"
+            grep -v -E '^(#[0-9]+|INFO:|MS:|BINGO|Done [0-9]+ runs)' "$logs/$name.$w.log" | tail -60
+        done
         for artifact in "$build/fuzz-findings/$name"/*; do
             [ -f "$artifact" ] || continue
             echo "--- reproducer $artifact ($(stat -c %s "$artifact") bytes), base64:"
