@@ -1,8 +1,9 @@
 // Page decoding throughput per decoder kind, in bytes of stored pages per
 // second, and the goals: per core at least 400 MB/s for the slowest kind, and
 // the batch path never slower than page by page for any kind. Every
-// benchmark runs 5 times unless told otherwise (--benchmark_repetitions);
-// the goals take the medians.
+// benchmark runs 5 times unless told otherwise (--benchmark_repetitions),
+// the repetitions of all benchmarks shuffled together so that a machine whose
+// load drifts weighs on every path alike; the goals take the medians.
 
 #include <benchmark/benchmark.h>
 
@@ -185,6 +186,10 @@ int main(int argc, char** argv)
     std::string repetitions = "--benchmark_repetitions=5";
     if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "--benchmark_repetitions"); }))
         args.push_back(repetitions.data());
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::strstr(a, "--benchmark_enable_random_interleaving"); }))
+        args.push_back(interleave.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
