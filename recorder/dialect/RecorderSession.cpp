@@ -30,6 +30,7 @@ void RecorderSession::ResetSession() {
     m_RecorderIdentified = m_ChainComplete = false;
     m_DownloadRunning = m_Recording = m_TestMode = m_RecorderLocked = false;
     m_ClockCheckDue = m_VoxQueryPending = m_VoxSupported = false;
+    platform::GetClock().KillTimer(this, TimerVox);
     m_EraseRunning = m_ClockDialogRequested = m_VoxEnableRequested = false;
     m_BadBlockMode = 0;
     // Windows asked for by the old session are not opened any more.
@@ -93,8 +94,10 @@ void RecorderSession::MarkDownloadInterrupted() {
 void RecorderSession::OnOtherUnitIdentified() {
     m_Recording = m_RecorderLocked = false;
     m_RecorderIdentified = true;
-    // No identification chain runs for such a unit: no clock check, no VOX query.
+    // No identification chain runs for such a unit: no clock check, no VOX
+    // query, and the recorder's query asked before it came is not waited for.
     m_ClockCheckDue = m_VoxQueryPending = false;
+    platform::GetClock().KillTimer(this, TimerVox);
 }
 
 void RecorderSession::RunReplyHandler(int handler, int arg) {

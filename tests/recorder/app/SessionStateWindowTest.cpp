@@ -79,15 +79,20 @@ TEST_F(SessionStateWindowTest, AReceiverTakingTheLinkOverOwesNoClockCheckVoxQuer
     ASSERT_TRUE(wnd->Recorder().VoxQueryPending());
     ASSERT_TRUE(wnd->Recorder().ClockCheckDue());
     const uint64_t voxDue = Clock().DueTime(&wnd->Recorder(), TimerVox);
+    const std::string noVox = platform::LoadResString(ids::IDS_NO_VOX);
+    const size_t noVoxBefore = CountLogged(noVox);
 
     recorderSim->ClearTranscript();
     recorderSim->SendUnsolicited("$KSM,SNF-0042,DEVICE,SNF");
     ASSERT_TRUE(PumpUntil([&] { return wnd->Link().DeviceKind() == DeviceSnF; }));
     EXPECT_FALSE(wnd->Recorder().VoxQueryPending());
     EXPECT_FALSE(wnd->Recorder().ClockCheckDue());
+    EXPECT_EQ(Clock().DueTime(&wnd->Recorder(), TimerVox), 0u);
 
-    // Past the time the VOX query had: nothing of the recorder's goes out.
+    // Past the time the VOX query had: nothing of the recorder's goes out,
+    // and the receiver is not said to lack a VOX.
     ASSERT_TRUE(Drive([&] { return Clock().NowMs() > voxDue + 500; }, 10000));
+    EXPECT_EQ(CountLogged(noVox), noVoxBefore) << Log();
     for (const std::string& line : recorderSim->HostLines()) {
         EXPECT_NE(line.rfind("$V2,VOX", 0), 0u) << line;
         EXPECT_NE(line.rfind("$V2,TIME", 0), 0u) << line;
