@@ -82,6 +82,9 @@ constexpr int IDC_CFG_ACCEL_HIGH = 1339;
 // Main menu commands. wx menu ids stop at 32767, so a command of 32768 and
 // above is known to wx (and named in the XRC menus) by its id less 32768.
 constexpr int MenuId(int command) { return command >= 32768 ? command - 32768 : command; }
+// The command of a main-menu id below: where the control states and the
+// families speak of menu entries, they use these.
+constexpr int MenuCommand(int menuId) { return menuId + 32768; }
 constexpr int ID_CONFIGURATION = MenuId(32771);
 constexpr int ID_INTEG_SNF = MenuId(32772);
 constexpr int ID_SHOW_COMMS_LOG = MenuId(32774);

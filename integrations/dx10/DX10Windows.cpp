@@ -1,5 +1,6 @@
 #include "integrations/dx10/DX10Windows.h"
 
+#include "language/ids.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 #include "recorder/dialect/CommandLineRules.h"
@@ -7,7 +8,7 @@
 namespace integrations {
 
 namespace {
-constexpr int kIntegrationsEntry = 32823;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_DX10);
 }  // namespace
 
 DX10Windows::DX10Windows(recorder::FamilyContext& context) : m_Link(context.link), m_Session(*this) {

@@ -6,7 +6,7 @@
 namespace integrations {
 
 namespace {
-constexpr int kQ1Entry = 32830, kQ2Entry = 32840;
+constexpr int kQ1Entry = ids::MenuCommand(ids::ID_INTEG_Q1), kQ2Entry = ids::MenuCommand(ids::ID_INTEG_Q2);
 }  // namespace
 
 QSeriesWindows::QSeriesWindows(recorder::FamilyContext& context) : m_Services(context.link) {

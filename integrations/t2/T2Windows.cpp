@@ -11,7 +11,7 @@ namespace integrations {
 
 namespace {
 
-constexpr int kIntegrationsEntry = 32819;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_T2);
 
 }  // namespace
 

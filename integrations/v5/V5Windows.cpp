@@ -1,6 +1,7 @@
 #include "integrations/v5/V5Windows.h"
 
 #include "common/TextHelpers.h"
+#include "language/ids.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 #include "recorder/dialect/CommandLineRules.h"
@@ -9,7 +10,7 @@
 namespace integrations {
 
 namespace {
-constexpr int kIntegrationsEntry = 32831;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_V5RF);
 constexpr int kModeRoute = 0;
 
 // A window that could not be made from its template is not kept.

@@ -1,12 +1,13 @@
 #include "integrations/w2plus/W2PlusWindows.h"
 
+#include "language/ids.h"
 #include "recorder/app/DeviceKind.h"
 #include "recorder/app/LinkSession.h"
 
 namespace integrations {
 
 namespace {
-constexpr int kIntegrationsEntry = 32829;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_W2P);
 }  // namespace
 
 W2PlusWindows::W2PlusWindows(recorder::FamilyContext& context) : m_Link(context.link), m_Session(*this) {

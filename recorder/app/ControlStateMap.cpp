@@ -6,9 +6,13 @@ namespace recorder {
 
 namespace {
 
-constexpr int kOpenRecording = 57601, kConvert = 32775, kEnhance = 32778, kConfiguration = 32771,
-              kDownloadMenu = 32808, kLeaveTestMode = 32815, kProfiles = 32803, kTimerProgramme = 32785,
-              kDevicePin = 32779, kUserRights = 32820;
+using ids::MenuCommand;
+
+constexpr int kOpenRecording = MenuCommand(ids::ID_OPEN_RECORDING), kConvert = MenuCommand(ids::ID_CONVERT),
+              kEnhance = MenuCommand(ids::ID_ENHANCE), kConfiguration = MenuCommand(ids::ID_CONFIGURATION),
+              kDownloadMenu = MenuCommand(ids::ID_DOWNLOAD), kLeaveTestMode = MenuCommand(ids::ID_LEAVE_TEST_MODE),
+              kProfiles = MenuCommand(ids::ID_PROFILES), kTimerProgramme = MenuCommand(ids::ID_TIMER_PROGRAMME),
+              kDevicePin = MenuCommand(ids::ID_DEVICE_PIN), kUserRights = MenuCommand(ids::ID_USER_RIGHTS);
 
 constexpr int kEraseButton = ids::IDC_ERASE, kPrefix = ids::IDC_FILE_PREFIX, kApplyProfile = ids::IDC_APPLY_PROFILE,
               kDownloadButton = ids::IDC_DOWNLOAD, kRecordOn = ids::IDC_RECORD_ON, kRecordOff = ids::IDC_RECORD_OFF,
@@ -22,13 +26,17 @@ void Set(ControlStates& out, std::initializer_list<int> ids, bool on) {
 }  // namespace
 
 void AddRecorderMenuStates(ControlStates& out, bool enable, const ControlInputs& in) {
-    Set(out, {32811, 32781, 32782, 32783}, enable);
-    out[32777] = enable && in.Allowed(RightsTimeSync);
+    Set(out,
+        {MenuCommand(ids::ID_LIST_RECORDINGS), MenuCommand(ids::ID_INFO_VERSION), MenuCommand(ids::ID_INFO_MEMORY),
+         MenuCommand(ids::ID_BAD_BLOCKS)},
+        enable);
+    out[MenuCommand(ids::ID_RECORDER_CLOCK)] = enable && in.Allowed(RightsTimeSync);
     out[kTimerProgramme] = enable && in.Allowed(RightsTimerProgram);
     out[kDevicePin] = enable && in.Allowed(RightsDevicePin);
-    Set(out, {32809, 32787}, enable && in.Allowed(RightsErase));
-    Set(out, {32816, 32817, 32818}, enable && in.Allowed(RightsLedMode));
-    Set(out, {32821, 32822}, enable && in.voxSupported);
+    Set(out, {MenuCommand(ids::ID_ERASE), MenuCommand(ids::ID_LOW_LEVEL_FORMAT)}, enable && in.Allowed(RightsErase));
+    Set(out, {MenuCommand(ids::ID_LED_MODE1), MenuCommand(ids::ID_LED_MODE2), MenuCommand(ids::ID_LED_MODE3)},
+        enable && in.Allowed(RightsLedMode));
+    Set(out, {MenuCommand(ids::ID_VOX_ON), MenuCommand(ids::ID_VOX_OFF)}, enable && in.voxSupported);
 }
 
 ControlStates ComputeControlStates(const ControlInputs& in) {

@@ -36,8 +36,8 @@ wxMenu* MenuByCaption(wxMenuBar* bar, uint32_t captionId) {
     return pos == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(pos));
 }
 
-void EnableIn(wxMenu* menu, int command, bool enable) {
-    if (menu && menu->FindItem(ids::MenuId(command))) menu->Enable(ids::MenuId(command), enable);
+void EnableIn(wxMenu* menu, int id, bool enable) {
+    if (menu && menu->FindItem(id)) menu->Enable(id, enable);
 }
 
 wxMenuItem* SubmenuItemByLabel(wxMenu* menu, const wxString& label) {
@@ -60,9 +60,12 @@ wxMenuItem* RecorderSubmenu(wxMenuBar* bar, size_t position) {
 }  // namespace
 
 void CCorvane2Dlg::BindMenuCommands() {
-    static const int commands[] = {32816, 32817, 32818, 32786, 32774, 57666, 32850, 32851, 32852,
-                                   32853, 32854, 32781, 32782, 32811, 32820};
-    for (int command : commands) Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, ids::MenuId(command));
+    static const int menuIds[] = {ids::ID_LED_MODE1,      ids::ID_LED_MODE2,   ids::ID_LED_MODE3,
+                                  ids::ID_INFO_LINK,      ids::ID_SHOW_COMMS_LOG, ids::ID_HELP_MAIN,
+                                  ids::ID_INFO_VERSION,   ids::ID_INFO_MEMORY, ids::ID_LIST_RECORDINGS,
+                                  ids::ID_USER_RIGHTS};
+    for (int id : menuIds) Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, id);
+    Bind(wxEVT_MENU, &CCorvane2Dlg::OnMenuCommand, this, ids::ID_HELP_DOC1, ids::ID_HELP_DOC5);
     for (int button : {ids::IDC_RECORD_ON, ids::IDC_RECORD_OFF})
         Bind(wxEVT_BUTTON, &CCorvane2Dlg::OnMenuCommand, this, button);
     BindMaintenanceCommands();
@@ -75,7 +78,7 @@ void CCorvane2Dlg::BindFamilyCommands() {
 }
 
 void CCorvane2Dlg::OnFamilyCommand(wxCommandEvent& event) {
-    const int command = event.GetId() + 32768;
+    const int command = ids::MenuCommand(event.GetId());
     for (const auto& family : m_Link.Families().All())
         if (family->OnMenuCommand(command)) return;
     event.Skip();
@@ -83,14 +86,15 @@ void CCorvane2Dlg::OnFamilyCommand(wxCommandEvent& event) {
 
 void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
     const int id = event.GetId();
-    const int command = id == ids::IDC_RECORD_ON || id == ids::IDC_RECORD_OFF ? id : id + 32768;
     recorder::RecorderSession& recorder = *m_Recorder;
-    switch (command) {
+    switch (id) {
         case ids::IDC_RECORD_ON: recorder.OnRecordOn(); break;
         case ids::IDC_RECORD_OFF: recorder.OnRecordOff(); break;
-        case 32816: case 32817: case 32818: recorder.OnLedMode(command - 32815); break;
-        case 32786: ShowLinkInformation(); break;
-        case 32781: {
+        case ids::ID_LED_MODE1: case ids::ID_LED_MODE2: case ids::ID_LED_MODE3:
+            recorder.OnLedMode(id - ids::ID_LED_MODE1 + 1);
+            break;
+        case ids::ID_INFO_LINK: ShowLinkInformation(); break;
+        case ids::ID_INFO_VERSION: {
             const std::string& firmware = recorder.FirmwareText();
             platform::ShowMessage(platform::StrPrintf("    %s: %s \r\n\r\n%s: %s, %s", LoadResString(ids::IDS_FIRMWARE).c_str(),
                                                       GetField(firmware, 0).c_str(), LoadResString(ids::IDS_DATE_AND_BUILD).c_str(),
@@ -98,18 +102,20 @@ void CCorvane2Dlg::OnMenuCommand(wxCommandEvent& event) {
                                   LoadResString(ids::IDS_APP_NAME), platform::MB_ICONEXCLAMATION);
             break;
         }
-        case 32782:
+        case ids::ID_INFO_MEMORY:
             platform::ShowMessage(recorder.MemoryText(), LoadResString(ids::IDS_APP_NAME),
                                   platform::MB_ICONEXCLAMATION);
             break;
-        case 32811: recorder.ListRecordings(); break;
-        case 32774: ToggleCommsLog(); break;
-        case 32820: OnUserRights(); break;
-        case 57666: OpenHelpDocument(LoadResString(ids::IDS_HELP_USER_GUIDE)); break;
-        case 32850: case 32851: case 32852: case 32853: case 32854:
-            OpenHelpDocument(LoadResString(ids::IDS_HELP_DOC[command - 32850]));
+        case ids::ID_LIST_RECORDINGS: recorder.ListRecordings(); break;
+        case ids::ID_SHOW_COMMS_LOG: ToggleCommsLog(); break;
+        case ids::ID_USER_RIGHTS: OnUserRights(); break;
+        case ids::ID_HELP_MAIN: OpenHelpDocument(LoadResString(ids::IDS_HELP_USER_GUIDE)); break;
+        default:
+            if (id >= ids::ID_HELP_DOC1 && id <= ids::ID_HELP_DOC5)
+                OpenHelpDocument(LoadResString(ids::IDS_HELP_DOC[id - ids::ID_HELP_DOC1]));
+            else
+                event.Skip();
             break;
-        default: event.Skip(); break;
     }
 }
 
@@ -157,7 +163,7 @@ void CCorvane2Dlg::UpdateControls() {
     m_Link.Families().AddControlStates(in, states);
     wxMenuBar* bar = GetMenuBar();
     for (const auto& [id, on] : states) {
-        if (id >= 32768) {
+        if (id >= ids::MenuCommand(0)) {
             if (bar && bar->FindItem(ids::MenuId(id))) bar->Enable(ids::MenuId(id), on);
         } else if (wxWindow* w = m_pPanel ? m_pPanel->FindWindow(id) : nullptr) {
             w->Enable(on);
@@ -169,11 +175,11 @@ void CCorvane2Dlg::SetV2UMenus(bool isV2U) {
     wxMenuBar* bar = GetMenuBar();
     wxMenu* fileMenu = MenuByCaption(bar, ids::IDS_MENU_FILE);
     wxMenu* recorderMenu = MenuByCaption(bar, ids::IDS_MENU_RECORDER);
-    EnableIn(fileMenu, 32803, !isV2U);
+    EnableIn(fileMenu, ids::ID_PROFILES, !isV2U);
     if (wxMenuItem* vox = SubmenuItemByLabel(recorderMenu, platform::ResString(ids::IDS_MENU_VOX))) vox->Enable(!isV2U);
-    EnableIn(recorderMenu, 32785, !isV2U);
-    EnableIn(recorderMenu, 32779, !isV2U);
-    EnableIn(fileMenu, 32820, !isV2U);
+    EnableIn(recorderMenu, ids::ID_TIMER_PROGRAMME, !isV2U);
+    EnableIn(recorderMenu, ids::ID_DEVICE_PIN, !isV2U);
+    EnableIn(fileMenu, ids::ID_USER_RIGHTS, !isV2U);
 }
 
 void CCorvane2Dlg::ShowVoxState(bool on) {

@@ -14,7 +14,7 @@
 #include "recorder/app/Corvane2Dlg.h"
 
 namespace {
-constexpr int kPX1OfflineCommand = 32849;
+constexpr int kPX1OfflineCommand = ids::MenuCommand(ids::ID_PX1_OFFLINE);
 }  // namespace
 
 void CCorvane2Dlg::AppendToCommsLog(const wxString& text) {

@@ -9,7 +9,8 @@
 namespace storeforward {
 
 namespace {
-constexpr int kIntegrationsEntry = 32841, kOfflineCommand = 32849;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_PX1),
+              kOfflineCommand = ids::MenuCommand(ids::ID_PX1_OFFLINE);
 constexpr const char* kPX1Talker = "$KSA,";
 }  // namespace
 

@@ -10,7 +10,7 @@
 namespace storeforward {
 
 namespace {
-constexpr int kIntegrationsEntry = 32772;
+constexpr int kIntegrationsEntry = ids::MenuCommand(ids::ID_INTEG_SNF);
 constexpr const char* kReceiverTalker = "$KSM,";
 constexpr const char* kReceiverDevice = "DEVICE,SNF";
 }  // namespace

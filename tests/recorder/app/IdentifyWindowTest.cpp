@@ -486,7 +486,9 @@ TEST_P(IdentifyClockTest, ClockMoreThanAMinuteOffRaisesTheWarning) {
     ASSERT_TRUE(Drive([&] { return ChainEnded(); }, 40000, 200));
     EXPECT_EQ(CountHost("$V2,TIME"), warned ? 2 : 1);
     EXPECT_EQ(CountHost("$V2,VOX"), 1);
-    if (warned) EXPECT_FALSE(wnd->ClockWarning()->IsShown());
+    if (warned) {
+        EXPECT_FALSE(wnd->ClockWarning()->IsShown());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(IdentifyOffsets, IdentifyClockTest, ::testing::Values(0, 60, -60, 61, -61, 3600));
