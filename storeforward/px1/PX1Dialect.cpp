@@ -389,12 +389,14 @@ PX1ReplyOutcome ParsePX1Reply(std::string_view line, PX1Settings& s) {
             s.motionValue = f[7];
         applied = true;
     } else if (kw == "VLT" && n >= 9) {
-        // "OFF" (not set) comes back as not set, not as 0 V.
+        // "OFF" (not set) comes back as not set, not as 0 V. A threshold the
+        // advanced dialog could not hold either is not taken: far beyond it a
+        // value would not even come back the same from a settings file.
         const std::string slot = OffToEmpty(f[7]);
         if (slot.empty()) {
             s.advanced[0].clear();
             applied = true;
-        } else if (const std::optional<std::string> volts = DeciVoltsToVolts(slot)) {
+        } else if (const std::optional<std::string> volts = DeciVoltsToVolts(slot); volts && IsVoltageValue(*volts)) {
             s.advanced[0] = *volts;
             applied = true;
         }

@@ -199,6 +199,11 @@ TEST(PX1DialectTest, RepliesFillTheSettingsWhenTheyHaveTheirFields) {
          }},
         {"$KSA,P,VLT,,,,,118,garbage,", true,
          [](const PX1Settings& s) { return s.advanced[0] == "11.8" && s.voltageValue == "13.5"; }},
+        // A threshold beyond what the advanced dialog holds is not taken: the
+        // huge one would not come back the same from a settings file.
+        {"$KSA,P,VLT,,,,,256,garbage,", false, [](const PX1Settings& s) { return s.advanced[0].empty(); }},
+        {"$KSA,P,VLT,,,,,300000044073709551615,125,", true,
+         [](const PX1Settings& s) { return s.advanced[0].empty() && s.voltageValue == "12.5"; }},
         {"$KSA,P,TGR,0,REC,ON,,", true, [](const PX1Settings& s) { return s.triggers[0] == PX1Group{false, true, true}; }},
         {"$KSA,P,TGR,1,UPL,SMS,,", true, [](const PX1Settings& s) { return s.triggers[1] == PX1Group{true, false, true}; }},
         {"$KSA,P,TGR,2,UPL,SMS,,", false, [](const PX1Settings& s) { return s.triggers[0] == PX1Group{}; }},
