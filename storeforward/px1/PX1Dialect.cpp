@@ -385,8 +385,15 @@ PX1ReplyOutcome ParsePX1Reply(std::string_view line, PX1Settings& s) {
     } else if (kw == "MOV" && n >= 8) {
         ApplyModeWord(f[3], s.motion);
         s.motion.notify = f[4] == "SMS";
-        if (IsMotionValue(f[7]))
-            s.motionValue = f[7];
+        // The number is kept without the blanks the number reader lets
+        // pass: one after it, at the end of the line, would not come back
+        // from a settings file.
+        if (IsMotionValue(f[7])) {
+            std::string_view value = f[7];
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            s.motionValue = std::string(value);
+        }
         applied = true;
     } else if (kw == "VLT" && n >= 9) {
         // "OFF" (not set) comes back as not set, not as 0 V. A threshold the

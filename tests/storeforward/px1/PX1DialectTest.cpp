@@ -191,6 +191,7 @@ TEST(PX1DialectTest, RepliesFillTheSettingsWhenTheyHaveTheirFields) {
         {"$KSA,P,TMR,SET,1,REC,SMS,20240101,000000,900,0,", false, [](const PX1Settings&) { return true; }},
         {"$KSA,P,MOV,OFF,OFF,,,45", true,
          [](const PX1Settings& s) { return s.motion == PX1Group{} && s.motionValue == "45"; }},
+        {"$KSA,P,MOV,OFF,OFF,,, 07 ,x", true, [](const PX1Settings& s) { return s.motionValue == "07"; }},
         {"$KSA,P,MOV,REC,SMS,,,999", true,
          [](const PX1Settings& s) { return s.motion.record && s.motion.notify && s.motionValue == "30"; }},
         {"$KSA,P,VLT,UPL,SMS,,,OFF,125,", true,
