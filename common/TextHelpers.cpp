@@ -104,6 +104,12 @@ size_t SplitString(std::vector<std::string>& out, std::string_view text, char de
     }
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
 bool ParseInt(int& out, std::string_view text) {
     return ParseSigned(out, text);
 }

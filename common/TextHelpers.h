@@ -25,6 +25,9 @@ std::string GetField(std::string_view line, int16_t index);
 // more than there are delimiters ("" gives one empty piece).
 size_t SplitString(std::vector<std::string>& out, std::string_view text, char delimiter);
 
+// The text without the spaces and tabs at its two ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // True when the whole text is one decimal number in range: optional white
 // space, an optional '+' or '-', digits, optional white space. Read in the
 // classic locale whatever the global one, so "1.234" and "1,234" fail. On

@@ -9,12 +9,6 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 const std::vector<T2ReplyRow>& ReplyRows() {
@@ -101,7 +95,7 @@ bool FirmwareHasRange(const T2Firmware& firmware) {
 }
 
 std::optional<int64_t> ParseMegahertz(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     size_t i = 0;
     int64_t whole = 0;
     int wholeDigits = 0;

@@ -37,11 +37,7 @@ std::string OffWhenEmpty(const std::string& v) { return v.empty() ? "OFF" : v; }
 
 // A number in the classic form, '.' or ',' as its decimal sign.
 std::optional<double> ParseNumber(std::string_view text) {
-    std::string t(text);
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
-        t.erase(t.begin());
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
-        t.pop_back();
+    std::string t(TrimBlanks(text));
     for (char& c : t)
         if (c == ',')
             c = '.';
@@ -57,10 +53,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 bool ParseUnsigned32(std::string_view text, uint32_t& out) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (text.empty())
         return false;
     uint32_t v = 0;
@@ -388,12 +381,8 @@ PX1ReplyOutcome ParsePX1Reply(std::string_view line, PX1Settings& s) {
         // The number is kept without the blanks the number reader lets
         // pass: one after it, at the end of the line, would not come back
         // from a settings file.
-        if (IsMotionValue(f[7])) {
-            std::string_view value = f[7];
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-            s.motionValue = std::string(value);
-        }
+        if (IsMotionValue(f[7]))
+            s.motionValue = std::string(TrimBlanks(f[7]));
         applied = true;
     } else if (kw == "VLT" && n >= 9) {
         // "OFF" (not set) comes back as not set, not as 0 V. A threshold the

@@ -51,6 +51,14 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
+TEST(TrimBlanksTest, SpacesAndTabsGoFromBothEndsOnly) {
+    const struct { const char* in; const char* out; } cases[] = {
+        {"", ""}, {" \t ", ""}, {" 07 ", "07"}, {"\t1 2\t", "1 2"}, {"x", "x"}, {"\r5\n", "\r5\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimBlanks(c.in), c.out) << c.in;
+}
+
 TEST(SplitStringTest, Table) {
     const SplitCase cases[] = {
         {"", ',', {""}},
