@@ -4,7 +4,7 @@
 # (build-fuzz/fuzz-corpus/<target>/), for a bounded time:
 #   bash scripts/fuzz.sh                  every target 30 s (what CI runs)
 #   bash scripts/fuzz.sh --minutes 60     every target an hour
-#   options: --seconds S, --runs N (a target stops after N runs),
+#   options: --seconds S, --runs N (each process of a target stops after N runs),
 #            --jobs J (targets at once; default: the cores),
 #            --workers K (each target in K processes sharing its corpus, for
 #            long runs; their runs are added up),
